@@ -1,0 +1,83 @@
+// Packed upper-triangle layout shared by every module.
+//
+// A symmetric matrix of order n is kept as the n(n+1)/2 elements of its upper
+// triangle, diagonal included, column by column: (0,0), (0,1), (1,1), (0,2),
+// (1,2), (2,2), ...  Element (k, j) with k <= j sits at position j(j+1)/2 + k,
+// the upper packed storage of LAPACK counted from 0.
+//
+// Orders, lengths and positions are signed 32-bit integers, as in the host's
+// original 32-bit ABI; every result below fits for orders up to maxOrder.
+// Nothing here depends on a host header, so tests and benchmarks call it
+// directly.
+#ifndef TRIPACK_PACKED_LAYOUT_H
+#define TRIPACK_PACKED_LAYOUT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace tripack {
+
+// Largest order n for which n * (n + 1) fits a signed 32-bit integer.
+inline constexpr std::int32_t maxOrder = 46340;
+
+// T(n) = n(n+1)/2: the product first, so the halving is exact.
+constexpr std::int32_t packedLength(std::int32_t order) {
+    return order * (order + 1) / 2;
+}
+
+// Packed position of element (row, column), on either side of the diagonal.
+constexpr std::int32_t packedIndex(std::int32_t row, std::int32_t column) {
+    return row <= column ? packedLength(column) + row : packedLength(row) + column;
+}
+
+// Linear position of element (row, column) in column-major host storage.
+constexpr std::int32_t columnMajorIndex(std::int32_t row, std::int32_t column,
+                                        std::int32_t rows) {
+    return row + column * rows;
+}
+
+// Elements move as bit patterns: a copy through memcpy never passes a value
+// through a floating-point register, where an x87 load would quiet a
+// signalling NaN.
+template <typename Element>
+inline void copyElements(const Element* from, Element* to, std::int32_t count) {
+    std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(Element));
+}
+
+// Writes the upper triangle of the n-by-n column-major matrix `full` into
+// `packed`. Column j's run of j + 1 elements is contiguous in both arrays, so
+// each run is a single block copy; the output is written strictly in order.
+template <typename Element>
+void packUpperTriangle(const Element* full, Element* packed, std::int32_t order) {
+    std::int32_t position = 0;
+    std::int32_t columnBase = 0;
+    for (std::int32_t column = 0; column <= order - 1; ++column) {
+        copyElements(full + columnBase, packed + position, column + 1);
+        position += column + 1;
+        columnBase += order;
+    }
+}
+
+// Fills the n-by-n column-major matrix `full` with the symmetric matrix whose
+// upper triangle `packed` holds. Each packed element is read once and stored to
+// (k, j) and to its mirror (j, k); diagonal elements are stored twice.
+template <typename Element>
+void unpackSymmetric(const Element* packed, Element* full, std::int32_t order) {
+    std::int32_t position = 0;
+    std::int32_t columnBase = 0;
+    for (std::int32_t column = 0; column <= order - 1; ++column) {
+        std::int32_t mirror = column;
+        for (std::int32_t row = 0; row <= column; ++row) {
+            copyElements(packed + position, full + columnBase + row, 1);
+            copyElements(packed + position, full + mirror, 1);
+            ++position;
+            mirror += order;
+        }
+        columnBase += order;
+    }
+}
+
+}  // namespace tripack
+
+#endif  // TRIPACK_PACKED_LAYOUT_H

@@ -1,0 +1,37 @@
+%TRIPACK32 Pack the upper triangle of a single-precision symmetric matrix.
+%   V = TRIPACK32(A) returns the upper triangle of the N-by-N single matrix A,
+%   diagonal included, as an N*(N+1)/2-by-1 single column vector: half the
+%   memory of A for a symmetric matrix. The elements are taken column by
+%   column, each column from row 1 down to the diagonal. For N = 3:
+%
+%       [ a11 a12 a13 ]
+%       [  .  a22 a23 ]   ->   V = [a11; a12; a22; a13; a23; a33]
+%       [  .   .  a33 ]
+%
+%   This is the order of A(triu(true(N))) and LAPACK's upper packed storage.
+%   Elements below the diagonal are not read, so for a matrix that is not
+%   symmetric V holds its upper triangle. Values are copied bit for bit:
+%   -0, Inf, NaN payloads and subnormals come through unchanged.
+%   TRIUNPACK32(V) gives the symmetric matrix back.
+%
+%   Limits and errors (identifiers tripack32:<mnemonic>):
+%     A must be given ................................. notEnoughInputs
+%     at most one output .............................. tooManyOutputs
+%     A must be of class single ....................... invalidClass
+%     A must be full, not sparse ...................... sparseInput
+%     A may have at most 46340 rows ................... orderTooLarge
+%     A needs at least as many columns as rows ........ tooFewColumns
+%     the output could not be allocated ............... outOfMemory
+%   An A with more columns than rows packs its leading N-by-N block; a
+%   complex A packs its real part; inputs after the first are ignored.
+%
+%   Example:
+%       A = single(magic(4)); A = A + A.';
+%       v = tripack32(A);            % 10-by-1 single
+%       isequal(v, A(triu(true(4)))) % true
+%
+%   See also TRIUNPACK32, TRIUNPACK64, TRIU.
+
+% The body runs only when the compiled module is missing from the path.
+error('tripack32:notBuilt', ...
+      'tripack32 is not built: build the module and put its folder on the path.');

@@ -1,0 +1,244 @@
+#include "test_host.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+
+struct mxArray_tag {
+    mxClassID classId = mxUNKNOWN_CLASS;
+    std::size_t rows = 0;
+    std::size_t columns = 0;
+    bool sparse = false;
+    bool shapeOnly = false;
+    bool createdByGateway = false;
+    std::unique_ptr<unsigned char[]> real;
+    std::unique_ptr<unsigned char[]> imaginary;
+};
+
+namespace testhost {
+namespace {
+
+struct HostState {
+    std::vector<std::unique_ptr<mxArray_tag>> arrays;
+    std::vector<Call> calls;
+    mxArray** watchedSlots = nullptr;
+    bool failNextCreation = false;
+};
+
+HostState& state() {
+    static HostState host;
+    return host;
+}
+
+// Bytes per element of a numeric class; 0 for classes without numeric data.
+std::size_t elementSize(mxClassID classId) {
+    switch (classId) {
+        case mxDOUBLE_CLASS: case mxINT64_CLASS: case mxUINT64_CLASS: return 8;
+        case mxSINGLE_CLASS: case mxINT32_CLASS: case mxUINT32_CLASS: return 4;
+        case mxINT16_CLASS: case mxUINT16_CLASS: case mxCHAR_CLASS: return 2;
+        case mxINT8_CLASS: case mxUINT8_CLASS: case mxLOGICAL_CLASS: return 1;
+        default: return 0;
+    }
+}
+
+void record(const char* function, const mxArray* array,
+            std::vector<std::size_t> arguments = {}) {
+    state().calls.push_back(Call{function, array, std::move(arguments)});
+}
+
+// Exactly sized, so the sanitizer flags the first byte past the end.
+std::unique_ptr<unsigned char[]> buffer(std::size_t bytes, unsigned char fill) {
+    std::unique_ptr<unsigned char[]> data(new unsigned char[bytes]);
+    std::memset(data.get(), fill, bytes);
+    return data;
+}
+
+mxArray_tag* adopt(std::unique_ptr<mxArray_tag> array) {
+    state().arrays.push_back(std::move(array));
+    return state().arrays.back().get();
+}
+
+mxArray* makeDense(mxClassID classId, std::size_t rows, std::size_t columns, bool complex,
+                   unsigned char fill) {
+    auto array = std::make_unique<mxArray_tag>();
+    array->classId = classId;
+    array->rows = rows;
+    array->columns = columns;
+    const std::size_t bytes = rows * columns * elementSize(classId);
+    array->real = buffer(bytes, fill);
+    if (complex) array->imaginary = buffer(bytes, fill);
+    return adopt(std::move(array));
+}
+
+const mxArray_tag& known(const mxArray* array) {
+    if (array == nullptr) throw HostMisuse("host call on a null array");
+    for (const auto& owned : state().arrays) {
+        if (owned.get() == array) return *owned;
+    }
+    throw HostMisuse("host call on an array the host does not know");
+}
+
+mxArray* create(const char* function, mwSize rows, mwSize columns, mxClassID classId,
+                mxComplexity complexity, std::vector<std::size_t> arguments) {
+    if (state().failNextCreation) {
+        state().failNextCreation = false;
+        record(function, nullptr, std::move(arguments));
+        return nullptr;
+    }
+    mxArray* array = makeDense(classId, rows, columns, complexity == mxCOMPLEX, createdFill);
+    array->createdByGateway = true;
+    record(function, array, std::move(arguments));
+    return array;
+}
+
+}  // namespace
+
+mxArray* makeArray(mxClassID classId, std::size_t rows, std::size_t columns, bool complex) {
+    return makeDense(classId, rows, columns, complex, 0);
+}
+
+mxArray* makeShapeOnly(mxClassID classId, std::size_t rows, std::size_t columns) {
+    auto array = std::make_unique<mxArray_tag>();
+    array->classId = classId;
+    array->rows = rows;
+    array->columns = columns;
+    array->shapeOnly = true;
+    return adopt(std::move(array));
+}
+
+mxArray* makeSparse(mxClassID classId, std::size_t rows, std::size_t columns) {
+    mxArray* array = makeShapeOnly(classId, rows, columns);
+    array->sparse = true;
+    return array;
+}
+
+void* realData(const mxArray* array) { return known(array).real.get(); }
+void* imaginaryData(const mxArray* array) { return known(array).imaginary.get(); }
+std::size_t rowsOf(const mxArray* array) { return known(array).rows; }
+std::size_t columnsOf(const mxArray* array) { return known(array).columns; }
+mxClassID classOf(const mxArray* array) { return known(array).classId; }
+bool isComplex(const mxArray* array) { return known(array).imaginary != nullptr; }
+bool wasCreatedByGateway(const mxArray* array) { return known(array).createdByGateway; }
+
+void failNextCreation() { state().failNextCreation = true; }
+const std::vector<Call>& calls() { return state().calls; }
+
+std::vector<std::string> callNames() {
+    std::vector<std::string> names;
+    for (const Call& call : state().calls) names.push_back(call.function);
+    return names;
+}
+
+void reset() { state() = HostState{}; }
+
+mxArray* callGateway(Gateway gateway, const std::vector<const mxArray*>& inputs, int nlhs) {
+    // The host always passes at least one output slot; a sentinel after the
+    // requested ones shows any write beyond them.
+    const std::size_t slotCount = static_cast<std::size_t>(nlhs < 1 ? 1 : nlhs);
+    std::vector<mxArray*> slots(slotCount + 1, nullptr);
+    mxArray sentinel;
+    slots[slotCount] = &sentinel;
+    std::vector<const mxArray*> arguments = inputs;
+    state().watchedSlots = slots.data();
+    struct Unwatch {
+        ~Unwatch() { state().watchedSlots = nullptr; }
+    } unwatch;
+    gateway(nlhs, slots.data(), static_cast<int>(inputs.size()),
+            arguments.empty() ? nullptr : arguments.data());
+    for (std::size_t slot = 1; slot < slotCount; ++slot) {
+        if (slots[slot] != nullptr) throw HostMisuse("gateway set an output slot after the first");
+    }
+    if (slots[slotCount] != &sentinel) throw HostMisuse("gateway wrote past its output slots");
+    return slots[0];
+}
+
+std::string errorIdOf(Gateway gateway, const std::vector<const mxArray*>& inputs, int nlhs) {
+    try {
+        callGateway(gateway, inputs, nlhs);
+    } catch (const MexError& error) {
+        return error.identifier;
+    }
+    return "";
+}
+
+}  // namespace testhost
+
+using testhost::HostMisuse;
+
+std::size_t mxGetM(const mxArray* array) {
+    testhost::record("mxGetM", array);
+    return testhost::known(array).rows;
+}
+
+std::size_t mxGetN(const mxArray* array) {
+    testhost::record("mxGetN", array);
+    return testhost::known(array).columns;
+}
+
+double* mxGetPr(const mxArray* array) {
+    testhost::record("mxGetPr", array);
+    const mxArray_tag& target = testhost::known(array);
+    if (target.shapeOnly) throw HostMisuse("read the data of an array that is too large to hold");
+    if (testhost::elementSize(target.classId) == 0) {
+        throw HostMisuse("read the data of an array that has no numeric data");
+    }
+    mxArray** slots = testhost::state().watchedSlots;
+    if (target.createdByGateway && slots != nullptr && slots[0] != array) {
+        throw HostMisuse("read an output's data before storing it in the first output slot");
+    }
+    return static_cast<double*>(static_cast<void*>(target.real.get()));
+}
+
+bool mxIsSparse(const mxArray* array) {
+    testhost::record("mxIsSparse", array);
+    return testhost::known(array).sparse;
+}
+
+mxClassID mxGetClassID(const mxArray* array) {
+    testhost::record("mxGetClassID", array);
+    return testhost::known(array).classId;
+}
+
+const char* mxGetClassName(const mxArray* array) {
+    testhost::record("mxGetClassName", array);
+    switch (testhost::known(array).classId) {
+        case mxCELL_CLASS: return "cell";
+        case mxSTRUCT_CLASS: return "struct";
+        case mxLOGICAL_CLASS: return "logical";
+        case mxCHAR_CLASS: return "char";
+        case mxDOUBLE_CLASS: return "double";
+        case mxSINGLE_CLASS: return "single";
+        case mxINT8_CLASS: return "int8";
+        case mxUINT8_CLASS: return "uint8";
+        case mxINT16_CLASS: return "int16";
+        case mxUINT16_CLASS: return "uint16";
+        case mxINT32_CLASS: return "int32";
+        case mxUINT32_CLASS: return "uint32";
+        case mxINT64_CLASS: return "int64";
+        case mxUINT64_CLASS: return "uint64";
+        case mxFUNCTION_CLASS: return "function_handle";
+        default: return "unknown";
+    }
+}
+
+mxArray* mxCreateNumericMatrix(mwSize rows, mwSize columns, mxClassID classId,
+                               mxComplexity complexity) {
+    return testhost::create("mxCreateNumericMatrix", rows, columns, classId, complexity,
+                            {rows, columns, static_cast<std::size_t>(classId),
+                             static_cast<std::size_t>(complexity)});
+}
+
+mxArray* mxCreateDoubleMatrix(mwSize rows, mwSize columns, mxComplexity complexity) {
+    return testhost::create("mxCreateDoubleMatrix", rows, columns, mxDOUBLE_CLASS, complexity,
+                            {rows, columns, static_cast<std::size_t>(complexity)});
+}
+
+void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
+    char message[1024];
+    va_list values;
+    va_start(values, format);
+    std::vsnprintf(message, sizeof message, format, values);
+    va_end(values);
+    testhost::record("mexErrMsgIdAndTxt", nullptr);
+    throw testhost::MexError(identifier, message);
+}

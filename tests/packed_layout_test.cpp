@@ -1,0 +1,129 @@
+// The layout operations and walk kernels, against the packed routines of the
+// reference LAPACK and against independent index arithmetic.
+#include "packed_layout.h"
+#include "reference_walks.h"
+#include "test_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+using tripack::columnMajorIndex;
+using tripack::packedIndex;
+using tripack::packedLength;
+
+extern "C" {
+void strttp_(const char* uplo, const int* n, const float* a, const int* lda, float* ap,
+             int* info);
+void dtpttr_(const char* uplo, const int* n, const double* ap, double* a, const int* lda,
+             int* info);
+}
+
+TEST(PackedLayout, PackedLengthOfKnownOrders) {
+    const struct {
+        std::int32_t order;
+        std::int32_t length;
+    } cases[] = {{0, 0}, {1, 1}, {2, 3}, {3, 6}, {4, 10}, {5, 15}, {10, 55},
+                 {46339, 1073674630}, {46340, 1073720970}};
+    for (const auto& c : cases) EXPECT_EQ(packedLength(c.order), c.length) << c.order;
+}
+
+TEST(PackedLayout, IndexFollowsTheColumnWalkOnBothSidesOfTheDiagonal) {
+    constexpr std::int32_t order = 40;
+    std::int32_t position = 0;
+    for (std::int32_t column = 0; column < order; ++column) {
+        for (std::int32_t row = 0; row <= column; ++row, ++position) {
+            ASSERT_EQ(packedIndex(row, column), position) << row << "," << column;
+            ASSERT_EQ(packedIndex(column, row), position) << column << "," << row;
+        }
+    }
+    EXPECT_EQ(position, packedLength(order));
+}
+
+TEST(PackedLayout, LargestOrderStaysInSignedThirtyTwoBits) {
+    constexpr std::int32_t n = tripack::maxOrder;
+    static_assert(packedIndex(n - 1, n - 1) == 1073720969);
+    static_assert(packedIndex(0, n - 1) == packedLength(n - 1));
+    static_assert(packedIndex(n - 1, 0) == packedLength(n - 1));
+    static_assert(columnMajorIndex(n - 1, n - 1, n) == 2147395599);
+    static_assert(columnMajorIndex(2, 1, 5) == 7);
+    EXPECT_GT(static_cast<std::int64_t>(n + 1) * (n + 2), INT32_MAX);
+}
+
+TEST(PackedLayout, PackMatchesLapackUpperPackedStorage) {
+    for (int n = 0; n <= 64; ++n) {
+        const std::vector<float> full = testdata::distinctValues<float>(n * n);
+        std::vector<float> ours(static_cast<std::size_t>(packedLength(n)));
+        std::vector<float> lapack(ours.size() + 1);  // LAPACK may touch ap[0] for n = 0
+        tripack::packUpperTriangle(full.data(), ours.data(), n);
+        int info = 0;
+        const int lda = n > 0 ? n : 1;
+        strttp_("U", &n, full.data(), &lda, lapack.data(), &info);
+        ASSERT_EQ(info, 0);
+        lapack.resize(ours.size());
+        ASSERT_EQ(testdata::bitsOf(ours), testdata::bitsOf(lapack)) << "order " << n;
+    }
+}
+
+TEST(PackedLayout, UnpackGivesLapackUpperTriangleAndItsMirror) {
+    for (int n = 0; n <= 64; ++n) {
+        const std::vector<double> packed = testdata::distinctValues<double>(packedLength(n));
+        std::vector<double> ours(static_cast<std::size_t>(n * n));
+        tripack::unpackSymmetric(packed.data(), ours.data(), n);
+        std::vector<double> lapack(ours.size() + 1, 0.0);
+        int info = 0;
+        const int lda = n > 0 ? n : 1;
+        dtpttr_("U", &n, packed.data(), lapack.data(), &lda, &info);
+        ASSERT_EQ(info, 0);
+        for (int column = 0; column < n; ++column) {
+            for (int row = 0; row < n; ++row) {
+                const double upper = row <= column ? lapack[static_cast<std::size_t>(row + column * n)]
+                                                   : lapack[static_cast<std::size_t>(column + row * n)];
+                ASSERT_EQ(ours[static_cast<std::size_t>(row + column * n)], upper)
+                    << "order " << n << " at " << row << "," << column;
+            }
+        }
+    }
+}
+
+TEST(PackedLayout, KernelsMatchTheElementwiseWalksForEveryOrderUpTo300) {
+    for (std::int32_t n = 0; n <= 300; ++n) {
+        const auto full = testdata::distinctValues<float>(n * n);
+        std::vector<float> packed(static_cast<std::size_t>(packedLength(n)));
+        tripack::packUpperTriangle(full.data(), packed.data(), n);
+        ASSERT_EQ(testdata::bitsOf(packed), testdata::bitsOf(reference::packByWalk(full, n)));
+
+        std::vector<float> unpacked(full.size());
+        tripack::unpackSymmetric(packed.data(), unpacked.data(), n);
+        ASSERT_EQ(testdata::bitsOf(unpacked), testdata::bitsOf(reference::unpackByWalk(packed, n)));
+    }
+}
+
+TEST(PackedLayout, SpecialValuesKeepTheirBits) {
+    const auto specials32 = testdata::specialValues<float>();
+    const auto specials64 = testdata::specialValues<double>();
+    const auto check = [](const auto& specials) {
+        // A 1-by-1 block for each special value, packed and unpacked alone.
+        for (const auto value : specials) {
+            std::decay_t<decltype(value)> packed{}, unpacked{};
+            tripack::packUpperTriangle(&value, &packed, 1);
+            tripack::unpackSymmetric(&packed, &unpacked, 1);
+            EXPECT_EQ(testdata::bitsOf(value), testdata::bitsOf(unpacked));
+        }
+        // All of them at once, in both places of every element.
+        const std::int32_t n = 4;
+        std::vector<std::decay_t<decltype(specials[0])>> packed(specials.begin(),
+                                                                 specials.begin() + packedLength(n));
+        std::vector<std::decay_t<decltype(specials[0])>> full(static_cast<std::size_t>(n * n));
+        tripack::unpackSymmetric(packed.data(), full.data(), n);
+        for (std::int32_t column = 0; column < n; ++column) {
+            for (std::int32_t row = 0; row < n; ++row) {
+                EXPECT_EQ(testdata::bitsOf(full[static_cast<std::size_t>(columnMajorIndex(row, column, n))]),
+                          testdata::bitsOf(packed[static_cast<std::size_t>(packedIndex(row, column))]));
+            }
+        }
+    };
+    check(specials32);
+    check(specials64);
+}
