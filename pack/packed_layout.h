@@ -12,6 +12,7 @@
 #ifndef TRIPACK_PACKED_LAYOUT_H
 #define TRIPACK_PACKED_LAYOUT_H
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +22,9 @@ namespace tripack {
 // Largest order n for which n * (n + 1) fits a signed 32-bit integer.
 inline constexpr std::int32_t maxOrder = 46340;
 
+// Largest row count whose double, 2m, still fits a signed 32-bit integer.
+inline constexpr std::int32_t maxPackedRows = (1 << 30) - 1;
+
 // T(n) = n(n+1)/2: the product first, so the halving is exact.
 constexpr std::int32_t packedLength(std::int32_t order) {
     return order * (order + 1) / 2;
@@ -29,6 +33,16 @@ constexpr std::int32_t packedLength(std::int32_t order) {
 // Packed position of element (row, column), on either side of the diagonal.
 constexpr std::int32_t packedIndex(std::int32_t row, std::int32_t column) {
     return row <= column ? packedLength(column) + row : packedLength(row) + column;
+}
+
+// The order a reader takes from a packed vector's row count m, 0 <= m <=
+// maxPackedRows: floor(sqrt(2m)), the largest n with n * n <= 2m. A packed
+// length T(n) gives back n. Double precision is required: below 2^31 its
+// square root never rounds up to the next integer, while single precision
+// would turn 8392704 rows into order 4097 instead of 4096.
+inline std::int32_t orderForRowCount(std::int32_t rows) {
+    const std::int32_t doubled = 2 * rows;
+    return static_cast<std::int32_t>(std::floor(std::sqrt(static_cast<double>(doubled))));
 }
 
 // Linear position of element (row, column) in column-major host storage.

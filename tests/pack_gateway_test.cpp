@@ -1,11 +1,11 @@
 // The packing gateway on the test host: its results, its host calls, and its
 // refusal of every input it cannot pack safely.
+#include "gateway_expectations.h"
 #include "test_data.h"
 #include "test_host.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,7 +15,6 @@ void tripack32Gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
 namespace {
 
 using testhost::callGateway;
-using testhost::errorIdOf;
 
 class PackGateway : public ::testing::Test {
 protected:
@@ -44,22 +43,8 @@ TEST_F(PackGateway, ThreeByThreeGivesItsUpperTriangleColumnByColumn) {
 TEST_F(PackGateway, ReadsTheInputOnlyAfterCheckingItAndFillsTheOutputAfterStoringIt) {
     const mxArray* input = singles(3, 3, testdata::distinctValues<float>(9));
     const mxArray* output = pack(input);
-    const auto& calls = testhost::calls();
-    const auto firstRead = std::find_if(calls.begin(), calls.end(), [](const testhost::Call& call) {
-        return call.function == "mxGetPr";
-    });
-    ASSERT_NE(firstRead, calls.end());
-    EXPECT_EQ(firstRead->array, input);
-    // After the first read: the creation of the T(n)-by-1 single real array,
-    // then the read of its data back from the output slot (the host checks the slot).
-    ASSERT_EQ(calls.end() - firstRead, 3);
-    EXPECT_EQ(firstRead[1].function, "mxCreateNumericMatrix");
-    EXPECT_EQ(firstRead[1].arguments, (std::vector<std::size_t>{6, 1, mxSINGLE_CLASS, mxREAL}));
-    EXPECT_EQ(firstRead[2].function, "mxGetPr");
-    EXPECT_EQ(firstRead[2].array, output);
-    for (auto call = calls.begin(); call != firstRead; ++call) {
-        EXPECT_EQ(call->array, input) << call->function;
-    }
+    expectations::expectChecksThenReadCreateFill(input, output, "mxCreateNumericMatrix",
+                                                 {6, 1, mxSINGLE_CLASS, mxREAL});
 }
 
 TEST_F(PackGateway, EdgeShapes) {
@@ -154,28 +139,15 @@ TEST_F(PackGateway, RefusesBadInputWithItsIdentifierBeforeReadingOrCreating) {
          1, "tripack32:orderTooLarge"},
     };
     for (const auto& c : cases) {
-        const std::size_t callsBefore = testhost::calls().size();
-        EXPECT_EQ(errorIdOf(tripack32Gateway, c.inputs, c.nlhs), c.identifier) << c.name;
-        for (std::size_t i = callsBefore; i < testhost::calls().size(); ++i) {
-            const std::string& function = testhost::calls()[i].function;
-            EXPECT_TRUE(function != "mxGetPr" && function.rfind("mxCreate", 0) != 0)
-                << c.name << " called " << function;
-        }
+        EXPECT_EQ(expectations::refusalWithoutReading(tripack32Gateway, c.inputs, c.nlhs),
+                  c.identifier)
+            << c.name;
     }
 }
 
 TEST_F(PackGateway, FailedCreationIsReportedAndLeavesTheSlotEmpty) {
-    const mxArray* input = singles(2, 2, {1, 2, 3, 4});
-    testhost::failNextCreation();
-    mxArray* slots[1] = {nullptr};
-    const mxArray* inputs[1] = {input};
-    try {
-        tripack32Gateway(1, slots, 1, inputs);
-        FAIL() << "no error raised";
-    } catch (const testhost::MexError& error) {
-        EXPECT_EQ(error.identifier, "tripack32:outOfMemory");
-    }
-    EXPECT_EQ(slots[0], nullptr);
+    EXPECT_EQ(expectations::refusalOfFailedCreation(tripack32Gateway, singles(2, 2, {1, 2, 3, 4})),
+              "tripack32:outOfMemory");
 }
 
 TEST_F(PackGateway, MessagesSayWhatWasExpectedAndWhatCame) {

@@ -1,0 +1,69 @@
+// Expectations on the host calls of a gateway, shared by the gateway tests.
+#ifndef TRIPACK_GATEWAY_EXPECTATIONS_H
+#define TRIPACK_GATEWAY_EXPECTATIONS_H
+
+#include "test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace expectations {
+
+// A successful call asks only about its input until it reads the input's
+// data; then it creates the output with `creationArguments` and reads the
+// output's data back (the test host checks it stands in the first slot).
+inline void expectChecksThenReadCreateFill(const mxArray* input, const mxArray* output,
+                                           const std::string& creation,
+                                           const std::vector<std::size_t>& creationArguments) {
+    const auto& calls = testhost::calls();
+    const auto firstRead = std::find_if(calls.begin(), calls.end(), [](const testhost::Call& call) {
+        return call.function == "mxGetPr";
+    });
+    ASSERT_NE(firstRead, calls.end());
+    EXPECT_EQ(firstRead->array, input);
+    ASSERT_EQ(calls.end() - firstRead, 3);
+    EXPECT_EQ(firstRead[1].function, creation);
+    EXPECT_EQ(firstRead[1].arguments, creationArguments);
+    EXPECT_EQ(firstRead[2].function, "mxGetPr");
+    EXPECT_EQ(firstRead[2].array, output);
+    for (auto call = calls.begin(); call != firstRead; ++call) {
+        EXPECT_EQ(call->array, input) << call->function;
+    }
+}
+
+// The identifier a refused call raised, expecting that it neither read any
+// array's data nor created an array on the way.
+inline std::string refusalWithoutReading(testhost::Gateway gateway,
+                                         const std::vector<const mxArray*>& inputs, int nlhs = 1) {
+    const std::size_t callsBefore = testhost::calls().size();
+    const std::string identifier = testhost::errorIdOf(gateway, inputs, nlhs);
+    for (std::size_t i = callsBefore; i < testhost::calls().size(); ++i) {
+        const std::string& function = testhost::calls()[i].function;
+        EXPECT_TRUE(function != "mxGetPr" && function.rfind("mxCreate", 0) != 0)
+            << "refusing " << identifier << " called " << function;
+    }
+    return identifier;
+}
+
+// The identifier raised when the host cannot create the output; the first
+// output slot must stay empty.
+inline std::string refusalOfFailedCreation(testhost::Gateway gateway, const mxArray* input) {
+    testhost::failNextCreation();
+    mxArray* slots[1] = {nullptr};
+    const mxArray* inputs[1] = {input};
+    std::string identifier;
+    try {
+        gateway(1, slots, 1, inputs);
+    } catch (const testhost::MexError& error) {
+        identifier = error.identifier;
+    }
+    EXPECT_EQ(slots[0], nullptr);
+    return identifier;
+}
+
+}  // namespace expectations
+
+#endif  // TRIPACK_GATEWAY_EXPECTATIONS_H

@@ -1,0 +1,201 @@
+// The unpacking gateways of both precisions on the test host: their results,
+// their host calls, and their refusal of every input they cannot unpack safely.
+#include "gateway_expectations.h"
+#include "reference_walks.h"
+#include "test_data.h"
+#include "test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+void triunpack32Gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+void triunpack64Gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+
+namespace {
+
+struct Single {
+    using Element = float;
+    static constexpr mxClassID classId = mxSINGLE_CLASS;
+    static constexpr mxClassID otherPrecision = mxDOUBLE_CLASS;
+    static constexpr testhost::Gateway gateway = triunpack32Gateway;
+    static std::string id(const char* mnemonic) { return std::string("triunpack32:") + mnemonic; }
+    static constexpr const char* creation = "mxCreateNumericMatrix";
+    static std::vector<std::size_t> creationArguments(std::size_t n) {
+        return {n, n, mxSINGLE_CLASS, mxREAL};
+    }
+};
+
+struct Double {
+    using Element = double;
+    static constexpr mxClassID classId = mxDOUBLE_CLASS;
+    static constexpr mxClassID otherPrecision = mxSINGLE_CLASS;
+    static constexpr testhost::Gateway gateway = triunpack64Gateway;
+    static std::string id(const char* mnemonic) { return std::string("triunpack64:") + mnemonic; }
+    static constexpr const char* creation = "mxCreateDoubleMatrix";
+    static std::vector<std::size_t> creationArguments(std::size_t n) { return {n, n, mxREAL}; }
+};
+
+template <typename Precision>
+class UnpackGateway : public ::testing::Test {
+protected:
+    using Element = typename Precision::Element;
+
+    void SetUp() override { testhost::reset(); }
+    void TearDown() override { testhost::reset(); }
+
+    static mxArray* packed(std::size_t rows, std::size_t columns, const std::vector<Element>& values) {
+        return testhost::makeFilled<Element>(Precision::classId, rows, columns, values);
+    }
+    static mxArray* unpack(const mxArray* input, int nlhs = 1) {
+        return testhost::callGateway(Precision::gateway, {input}, nlhs);
+    }
+    static std::vector<Element> unpackedElements(const mxArray* input, std::size_t order) {
+        const mxArray* output = unpack(input);
+        EXPECT_EQ(testhost::classOf(output), Precision::classId);
+        EXPECT_FALSE(testhost::isComplex(output));
+        EXPECT_EQ(testhost::rowsOf(output), order);
+        EXPECT_EQ(testhost::columnsOf(output), order);
+        return testhost::elementsOf<Element>(output);
+    }
+};
+
+using Precisions = ::testing::Types<Single, Double>;
+TYPED_TEST_SUITE(UnpackGateway, Precisions);
+
+TYPED_TEST(UnpackGateway, SmallPackedVectorsGiveTheirSymmetricMatrices) {
+    using E = typename TestFixture::Element;
+    EXPECT_EQ(this->unpackedElements(this->packed(3, 1, {1, 2, 3}), 2),
+              (std::vector<E>{1, 2, 2, 3}));
+    EXPECT_EQ(this->unpackedElements(this->packed(6, 1, {1, 2, 3, 4, 5, 6}), 3),
+              (std::vector<E>{1, 2, 4, 2, 3, 5, 4, 5, 6}));
+}
+
+TYPED_TEST(UnpackGateway, EveryOrderUpTo60MatchesTheWalkAndFillsEveryElement) {
+    // Created arrays start as a fill pattern, so an element left unwritten shows.
+    using E = typename TestFixture::Element;
+    for (std::int32_t n = 0; n <= 60; ++n) {
+        const auto values = testdata::distinctValues<E>(tripack::packedLength(n));
+        const auto full = this->unpackedElements(this->packed(values.size(), 1, values),
+                                                 static_cast<std::size_t>(n));
+        ASSERT_EQ(testdata::bitsOf(full), testdata::bitsOf(reference::unpackByWalk(values, n)));
+    }
+}
+
+TYPED_TEST(UnpackGateway, ReadsTheInputOnlyAfterCheckingItAndFillsTheOutputAfterStoringIt) {
+    const mxArray* input = this->packed(6, 1, {1, 2, 3, 4, 5, 6});
+    const mxArray* output = this->unpack(input);
+    expectations::expectChecksThenReadCreateFill(input, output, TypeParam::creation,
+                                                 TypeParam::creationArguments(3));
+}
+
+TYPED_TEST(UnpackGateway, OnlyTheFirstPackedLengthOfElementsIsUsed) {
+    using E = typename TestFixture::Element;
+    const struct {
+        const char* name;
+        std::size_t rows, columns;
+        std::size_t order;
+    } cases[] = {
+        {"0-by-0", 0, 0, 0},           {"0 rows, 4 columns", 0, 4, 0},
+        {"1-by-1", 1, 1, 1},           {"row vector", 1, 5, 1},
+        {"packed length, 3 columns", 6, 3, 3},
+        {"length 4 reads as order 2", 4, 1, 2},
+        {"length 7 reads as order 3", 7, 1, 3},
+        {"length 11 reads as order 4", 11, 1, 4},
+        {"length 12 reads as order 4", 12, 1, 4},
+        {"length 16 reads as order 5", 16, 1, 5},
+        {"length 17 reads as order 5", 17, 1, 5},
+        {"length 2, 2 columns hold order 2", 2, 2, 2},
+    };
+    for (const auto& c : cases) {
+        testhost::reset();
+        const auto values = testdata::distinctValues<E>(static_cast<std::int64_t>(c.rows * c.columns));
+        const auto order = static_cast<std::int32_t>(c.order);
+        const std::vector<E> used(values.begin(), values.begin() + tripack::packedLength(order));
+        EXPECT_EQ(this->unpackedElements(this->packed(c.rows, c.columns, values), c.order),
+                  reference::unpackByWalk(used, order))
+            << c.name;
+    }
+}
+
+TYPED_TEST(UnpackGateway, ComplexInputUnpacksItsRealPartIntoARealArray) {
+    using E = typename TestFixture::Element;
+    mxArray* input = testhost::makeArray(TypeParam::classId, 3, 1, true);
+    const E real[] = {1, 2, 3};
+    const E imaginary[] = {-1, -2, -3};
+    std::memcpy(testhost::realData(input), real, sizeof real);
+    std::memcpy(testhost::imaginaryData(input), imaginary, sizeof imaginary);
+    EXPECT_EQ(this->unpackedElements(input, 2), (std::vector<E>{1, 2, 2, 3}));
+}
+
+TYPED_TEST(UnpackGateway, SpecialValuesKeepTheirBitsInBothPlaces) {
+    using E = typename TestFixture::Element;
+    auto values = testdata::specialValues<E>();
+    values.resize(10);
+    const auto full = this->unpackedElements(this->packed(10, 1, values), 4);
+    for (std::int32_t column = 0; column < 4; ++column) {
+        for (std::int32_t row = 0; row < 4; ++row) {
+            EXPECT_EQ(testdata::bitsOf(full[static_cast<std::size_t>(row + 4 * column)]),
+                      testdata::bitsOf(values[static_cast<std::size_t>(tripack::packedIndex(row, column))]))
+                << row << "," << column;
+        }
+    }
+}
+
+TYPED_TEST(UnpackGateway, OutputSlotIsSetWhateverTheOutputCountAndLaterInputsAreIgnored) {
+    const mxArray* input = this->packed(1, 1, {5});
+    const mxArray* other = testhost::makeArray(mxCELL_CLASS, 1, 1);
+    ASSERT_NE(testhost::callGateway(TypeParam::gateway, {input, other}, 0), nullptr);
+    for (const auto& call : testhost::calls()) EXPECT_NE(call.array, other) << call.function;
+}
+
+TYPED_TEST(UnpackGateway, RefusesBadInputWithItsIdentifierBeforeReadingOrCreating) {
+    using E = typename TestFixture::Element;
+    const std::size_t maxRows = tripack::maxPackedRows;
+    const struct {
+        const char* name;
+        std::vector<const mxArray*> inputs;
+        int nlhs;
+        const char* mnemonic;
+    } cases[] = {
+        {"no input", {}, 1, "notEnoughInputs"},
+        {"two outputs", {this->packed(1, 1, {1})}, 2, "tooManyOutputs"},
+        {"other precision", {testhost::makeArray(TypeParam::otherPrecision, 3, 1)}, 1, "invalidClass"},
+        {"int8", {testhost::makeArray(mxINT8_CLASS, 3, 1)}, 1, "invalidClass"},
+        {"uint64", {testhost::makeArray(mxUINT64_CLASS, 3, 1)}, 1, "invalidClass"},
+        {"logical", {testhost::makeArray(mxLOGICAL_CLASS, 3, 1)}, 1, "invalidClass"},
+        {"char", {testhost::makeArray(mxCHAR_CLASS, 3, 1)}, 1, "invalidClass"},
+        {"cell", {testhost::makeArray(mxCELL_CLASS, 3, 1)}, 1, "invalidClass"},
+        {"struct", {testhost::makeArray(mxSTRUCT_CLASS, 1, 1)}, 1, "invalidClass"},
+        {"sparse", {testhost::makeSparse(TypeParam::classId, 3, 1)}, 1, "sparseInput"},
+        {"2^30 rows", {testhost::makeShapeOnly(TypeParam::classId, maxRows + 1, 1)}, 1, "tooManyRows"},
+        {"rows beyond 32 bits", {testhost::makeShapeOnly(TypeParam::classId, 1ull << 40, 1)}, 1,
+         "tooManyRows"},
+        {"largest row count, no columns", {testhost::makeShapeOnly(TypeParam::classId, maxRows, 0)},
+         1, "tooFewElements"},
+        {"1 row, no columns", {testhost::makeArray(TypeParam::classId, 1, 0)}, 1, "tooFewElements"},
+        {"5 rows, no columns", {testhost::makeArray(TypeParam::classId, 5, 0)}, 1, "tooFewElements"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(expectations::refusalWithoutReading(TypeParam::gateway, c.inputs, c.nlhs),
+                  TypeParam::id(c.mnemonic))
+            << c.name;
+    }
+    // Lengths just below a packed length hold too few elements for their order.
+    for (const std::size_t length : {2, 5, 8, 9, 13, 14, 18, 19, 20, 25, 26, 27}) {
+        const auto values = testdata::distinctValues<E>(static_cast<std::int64_t>(length));
+        EXPECT_EQ(expectations::refusalWithoutReading(TypeParam::gateway,
+                                                      {this->packed(length, 1, values)}),
+                  TypeParam::id("tooFewElements"))
+            << "length " << length;
+    }
+}
+
+TYPED_TEST(UnpackGateway, FailedCreationIsReportedAndLeavesTheSlotEmpty) {
+    EXPECT_EQ(expectations::refusalOfFailedCreation(TypeParam::gateway, this->packed(3, 1, {1, 2, 3})),
+              TypeParam::id("outOfMemory"));
+}
+
+}  // namespace

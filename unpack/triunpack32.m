@@ -1,0 +1,38 @@
+%TRIUNPACK32 Unpack a single-precision packed vector into its symmetric matrix.
+%   A = TRIUNPACK32(V) returns the N-by-N single symmetric matrix whose upper
+%   triangle, diagonal included, the single packed vector V holds, as
+%   TRIPACK32 writes it: column by column, each column from row 1 down to the
+%   diagonal. Each element of V lands in the upper triangle and in its mirror
+%   below the diagonal. For N = 3:
+%
+%                                          [ v1 v2 v4 ]
+%       V = [v1; v2; v3; v4; v5; v6]  ->   [ v2 v3 v5 ]
+%                                          [ v4 v5 v6 ]
+%
+%   N is taken from the number of rows M of V alone, as floor(sqrt(2*M)), so
+%   a packed length N*(N+1)/2 gives back N. Values are copied bit for bit:
+%   -0, Inf, NaN payloads and subnormals come through unchanged.
+%
+%   Limits and errors (identifiers triunpack32:<mnemonic>):
+%     V must be given ................................. notEnoughInputs
+%     at most one output .............................. tooManyOutputs
+%     V must be of class single ....................... invalidClass
+%     V must be full, not sparse ...................... sparseInput
+%     V may have at most 2^30-1 rows .................. tooManyRows
+%     V must hold the N*(N+1)/2 packed elements ....... tooFewElements
+%     the output could not be allocated ............... outOfMemory
+%   V with no rows gives a 0-by-0 matrix. Only the first N*(N+1)/2 elements
+%   are read: a row vector gives the 1-by-1 matrix of its first element,
+%   further columns are ignored, and so are the trailing elements of a length
+%   that is not a packed length, such as 4 (read as order 2). A complex V
+%   unpacks its real part; inputs after the first are ignored.
+%
+%   Example:
+%       A = single (magic (4)); A = A + A.';
+%       isequal (triunpack32 (tripack32 (A)), A)   % true
+%
+%   See also TRIPACK32, TRIUNPACK64, TRIU.
+
+% The body runs only when the compiled module is missing from the path.
+error('triunpack32:notBuilt', ...
+      'triunpack32 is not built: build the module and put its folder on the path.');
