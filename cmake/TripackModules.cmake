@@ -6,7 +6,8 @@
 # For MATLAB (untested here): matlab_add_mex with the separate-complex API.
 # BITS (32 or 64) selects the element type the source is built for.
 function(tripack_add_module name source bits help)
-  set(definitions TRIPACK_ELEMENT_BITS=${bits} TRIPACK_MODULE_NAME="${name}")
+  set(definitions TRIPACK_ELEMENT_BITS=${bits})
+  set_property(GLOBAL APPEND PROPERTY TRIPACK_MODULES ${name})
 
   if(OctaveMex_FOUND)
     add_library(${name} MODULE "${source}")

@@ -33,7 +33,12 @@ inline constexpr const char* outOfMemory = "outOfMemory";
 
 // The element type of a module built for a width of 32 or 64 bits.
 template <int bits>
-using ElementOfWidth = std::conditional_t<bits == 32, float, double>;
+struct ElementWidth {
+    static_assert(bits == 32 || bits == 64, "modules hold 32- or 64-bit elements");
+    using type = std::conditional_t<bits == 32, float, double>;
+};
+template <int bits>
+using ElementOfWidth = typename ElementWidth<bits>::type;
 
 // What differs between the precisions on the host side.
 template <typename Element>

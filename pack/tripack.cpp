@@ -1,6 +1,6 @@
 // Gateway of the packing module: an n-by-n matrix in, the T(n)-by-1 column of
-// its upper triangle out. Built per precision: TRIPACK_ELEMENT_BITS selects
-// the element type and TRIPACK_MODULE_NAME the name used in identifiers.
+// its upper triangle out. Built per precision: TRIPACK_ELEMENT_BITS (32 or
+// 64) selects the element type and the module name that identifiers carry.
 #include "mex.h"
 
 #include "gateway_support.h"
@@ -12,14 +12,11 @@
 #ifndef TRIPACK_ELEMENT_BITS
 #define TRIPACK_ELEMENT_BITS 32
 #endif
-#ifndef TRIPACK_MODULE_NAME
-#define TRIPACK_MODULE_NAME "tripack32"
-#endif
 
 namespace {
 
 using Element = tripack::ElementOfWidth<TRIPACK_ELEMENT_BITS>;
-constexpr const char* moduleName = TRIPACK_MODULE_NAME;
+constexpr const char* moduleName = TRIPACK_ELEMENT_BITS == 32 ? "tripack32" : "tripack64";
 
 // The order of a matrix the module can pack without reading past its data or
 // leaving 32-bit arithmetic: at most maxOrder rows, and a column for each row.

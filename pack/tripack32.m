@@ -35,3 +35,21 @@
 % The body runs only when the compiled module is missing from the path.
 error('tripack32:notBuilt', ...
       'tripack32 is not built: build the module and put its folder on the path.');
+
+%!error id=tripack32:notEnoughInputs tripack32 ()
+%!error id=tripack32:tooManyOutputs [a, b] = tripack32 (single (1))
+%!error id=tripack32:invalidClass tripack32 (1)
+%!error id=tripack32:invalidClass tripack32 (int8 (1))
+%!error id=tripack32:invalidClass tripack32 (uint16 (1))
+%!error id=tripack32:invalidClass tripack32 (int32 (1))
+%!error id=tripack32:invalidClass tripack32 (uint64 (1))
+%!error id=tripack32:invalidClass tripack32 (true)
+%!error id=tripack32:invalidClass tripack32 ("a")
+%!error id=tripack32:invalidClass tripack32 ({single(1)})
+%!error id=tripack32:invalidClass tripack32 (struct ("a", single (1)))
+%!error id=tripack32:invalidClass tripack32 (@sin)
+%!error id=tripack32:sparseInput tripack32 (sparse (1))
+%!error id=tripack32:sparseInput tripack32 (sparse (true))
+%!error id=tripack32:tooFewColumns tripack32 (single (ones (3, 2)))
+%!error id=tripack32:tooFewColumns tripack32 (zeros (2, 0, "single"))
+%!error id=tripack32:orderTooLarge tripack32 (zeros (46341, 1, "single"))

@@ -1,6 +1,7 @@
 // The unpacking gateways of both precisions on the test host: their results,
 // their host calls, and their refusal of every input they cannot unpack safely.
 #include "gateway_expectations.h"
+#include "precisions.h"
 #include "reference_walks.h"
 #include "test_data.h"
 #include "test_host.h"
@@ -11,32 +12,7 @@
 #include <string>
 #include <vector>
 
-void triunpack32Gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
-void triunpack64Gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
-
 namespace {
-
-struct Single {
-    using Element = float;
-    static constexpr mxClassID classId = mxSINGLE_CLASS;
-    static constexpr mxClassID otherPrecision = mxDOUBLE_CLASS;
-    static constexpr testhost::Gateway gateway = triunpack32Gateway;
-    static std::string id(const char* mnemonic) { return std::string("triunpack32:") + mnemonic; }
-    static constexpr const char* creation = "mxCreateNumericMatrix";
-    static std::vector<std::size_t> creationArguments(std::size_t n) {
-        return {n, n, mxSINGLE_CLASS, mxREAL};
-    }
-};
-
-struct Double {
-    using Element = double;
-    static constexpr mxClassID classId = mxDOUBLE_CLASS;
-    static constexpr mxClassID otherPrecision = mxSINGLE_CLASS;
-    static constexpr testhost::Gateway gateway = triunpack64Gateway;
-    static std::string id(const char* mnemonic) { return std::string("triunpack64:") + mnemonic; }
-    static constexpr const char* creation = "mxCreateDoubleMatrix";
-    static std::vector<std::size_t> creationArguments(std::size_t n) { return {n, n, mxREAL}; }
-};
 
 template <typename Precision>
 class UnpackGateway : public ::testing::Test {
@@ -50,7 +26,10 @@ protected:
         return testhost::makeFilled<Element>(Precision::classId, rows, columns, values);
     }
     static mxArray* unpack(const mxArray* input, int nlhs = 1) {
-        return testhost::callGateway(Precision::gateway, {input}, nlhs);
+        return testhost::callGateway(Precision::unpack, {input}, nlhs);
+    }
+    static std::string id(const char* mnemonic) {
+        return precisions::id(Precision::unpackName, mnemonic);
     }
     static std::vector<Element> unpackedElements(const mxArray* input, std::size_t order) {
         const mxArray* output = unpack(input);
@@ -62,8 +41,7 @@ protected:
     }
 };
 
-using Precisions = ::testing::Types<Single, Double>;
-TYPED_TEST_SUITE(UnpackGateway, Precisions);
+TYPED_TEST_SUITE(UnpackGateway, precisions::Both);
 
 TYPED_TEST(UnpackGateway, SmallPackedVectorsGiveTheirSymmetricMatrices) {
     using E = typename TestFixture::Element;
@@ -88,7 +66,7 @@ TYPED_TEST(UnpackGateway, ReadsTheInputOnlyAfterCheckingItAndFillsTheOutputAfter
     const mxArray* input = this->packed(6, 1, {1, 2, 3, 4, 5, 6});
     const mxArray* output = this->unpack(input);
     expectations::expectChecksThenReadCreateFill(input, output, TypeParam::creation,
-                                                 TypeParam::creationArguments(3));
+                                                 TypeParam::creationArguments(3, 3));
 }
 
 TYPED_TEST(UnpackGateway, OnlyTheFirstPackedLengthOfElementsIsUsed) {
@@ -147,7 +125,7 @@ TYPED_TEST(UnpackGateway, SpecialValuesKeepTheirBitsInBothPlaces) {
 TYPED_TEST(UnpackGateway, OutputSlotIsSetWhateverTheOutputCountAndLaterInputsAreIgnored) {
     const mxArray* input = this->packed(1, 1, {5});
     const mxArray* other = testhost::makeArray(mxCELL_CLASS, 1, 1);
-    ASSERT_NE(testhost::callGateway(TypeParam::gateway, {input, other}, 0), nullptr);
+    ASSERT_NE(testhost::callGateway(TypeParam::unpack, {input, other}, 0), nullptr);
     for (const auto& call : testhost::calls()) EXPECT_NE(call.array, other) << call.function;
 }
 
@@ -179,23 +157,23 @@ TYPED_TEST(UnpackGateway, RefusesBadInputWithItsIdentifierBeforeReadingOrCreatin
         {"5 rows, no columns", {testhost::makeArray(TypeParam::classId, 5, 0)}, 1, "tooFewElements"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(expectations::refusalWithoutReading(TypeParam::gateway, c.inputs, c.nlhs),
-                  TypeParam::id(c.mnemonic))
+        EXPECT_EQ(expectations::refusalWithoutReading(TypeParam::unpack, c.inputs, c.nlhs),
+                  this->id(c.mnemonic))
             << c.name;
     }
     // Lengths just below a packed length hold too few elements for their order.
     for (const std::size_t length : {2, 5, 8, 9, 13, 14, 18, 19, 20, 25, 26, 27}) {
         const auto values = testdata::distinctValues<E>(static_cast<std::int64_t>(length));
-        EXPECT_EQ(expectations::refusalWithoutReading(TypeParam::gateway,
+        EXPECT_EQ(expectations::refusalWithoutReading(TypeParam::unpack,
                                                       {this->packed(length, 1, values)}),
-                  TypeParam::id("tooFewElements"))
+                  this->id("tooFewElements"))
             << "length " << length;
     }
 }
 
 TYPED_TEST(UnpackGateway, FailedCreationIsReportedAndLeavesTheSlotEmpty) {
-    EXPECT_EQ(expectations::refusalOfFailedCreation(TypeParam::gateway, this->packed(3, 1, {1, 2, 3})),
-              TypeParam::id("outOfMemory"));
+    EXPECT_EQ(expectations::refusalOfFailedCreation(TypeParam::unpack, this->packed(3, 1, {1, 2, 3})),
+              this->id("outOfMemory"));
 }
 
 }  // namespace

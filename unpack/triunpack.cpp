@@ -1,7 +1,7 @@
 // Gateway of the unpacking modules: a packed vector in, the full n-by-n
 // symmetric matrix out, n taken from the vector's row count alone. Built per
-// precision: TRIPACK_ELEMENT_BITS selects the element type and
-// TRIPACK_MODULE_NAME the name used in identifiers.
+// precision: TRIPACK_ELEMENT_BITS (32 or 64) selects the element type and the
+// module name that identifiers carry.
 #include "mex.h"
 
 #include "gateway_support.h"
@@ -13,14 +13,11 @@
 #ifndef TRIPACK_ELEMENT_BITS
 #define TRIPACK_ELEMENT_BITS 32
 #endif
-#ifndef TRIPACK_MODULE_NAME
-#define TRIPACK_MODULE_NAME "triunpack32"
-#endif
 
 namespace {
 
 using Element = tripack::ElementOfWidth<TRIPACK_ELEMENT_BITS>;
-constexpr const char* moduleName = TRIPACK_MODULE_NAME;
+constexpr const char* moduleName = TRIPACK_ELEMENT_BITS == 32 ? "triunpack32" : "triunpack64";
 
 // The order of a packed vector the module can unpack without leaving 32-bit
 // arithmetic or reading past its data: the row count must fit the order

@@ -36,3 +36,17 @@
 % The body runs only when the compiled module is missing from the path.
 error('triunpack32:notBuilt', ...
       'triunpack32 is not built: build the module and put its folder on the path.');
+
+%!error id=triunpack32:notEnoughInputs triunpack32 ()
+%!error id=triunpack32:tooManyOutputs [a, b] = triunpack32 (single (1))
+%!error id=triunpack32:invalidClass triunpack32 ([1; 2; 3])
+%!error id=triunpack32:invalidClass triunpack32 (int16 ([1; 2; 3]))
+%!error id=triunpack32:invalidClass triunpack32 (true (3, 1))
+%!error id=triunpack32:invalidClass triunpack32 ("abc")
+%!error id=triunpack32:invalidClass triunpack32 ({1; 2; 3})
+%!error id=triunpack32:invalidClass triunpack32 (struct ("a", 1))
+%!error id=triunpack32:sparseInput triunpack32 (sparse ([1; 2; 3]))
+%!error id=triunpack32:tooFewElements triunpack32 (single ([1; 2]))
+%!error id=triunpack32:tooFewElements triunpack32 (single ((1:9).'))
+%!error id=triunpack32:tooFewElements triunpack32 (zeros (3, 0, "single"))
+%!error id=triunpack32:tooManyRows triunpack32 (zeros (2^30, 0, "single"))

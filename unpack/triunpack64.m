@@ -37,3 +37,18 @@
 % The body runs only when the compiled module is missing from the path.
 error('triunpack64:notBuilt', ...
       'triunpack64 is not built: build the module and put its folder on the path.');
+
+%!error id=triunpack64:notEnoughInputs triunpack64 ()
+%!error id=triunpack64:tooManyOutputs [a, b] = triunpack64 (1)
+%!error id=triunpack64:invalidClass triunpack64 (single ([1; 2; 3]))
+%!error id=triunpack64:invalidClass triunpack64 (uint8 ([1; 2; 3]))
+%!error id=triunpack64:invalidClass triunpack64 (true (3, 1))
+%!error id=triunpack64:invalidClass triunpack64 ("abc")
+%!error id=triunpack64:invalidClass triunpack64 ({1; 2; 3})
+%!error id=triunpack64:invalidClass triunpack64 (struct ("a", 1))
+%!error id=triunpack64:invalidClass triunpack64 (@cos)
+%!error id=triunpack64:sparseInput triunpack64 (sparse ([1; 2; 3]))
+%!error id=triunpack64:tooFewElements triunpack64 ([1; 2])
+%!error id=triunpack64:tooFewElements triunpack64 ((1:14).')
+%!error id=triunpack64:tooFewElements triunpack64 (zeros (1, 0))
+%!error id=triunpack64:tooManyRows triunpack64 (zeros (2^30, 0))

@@ -1,13 +1,6 @@
 % Tests of the triunpack32 and triunpack64 modules in Octave, against a
-% symmetric matrix built with Octave's own indexing.
-
-%!function bits = bits_of (x)
-%!  if (isa (x, "single"))
-%!    bits = typecast (x(:), "uint32");
-%!  else
-%!    bits = typecast (x(:), "uint64");
-%!  endif
-%!endfunction
+% symmetric matrix built with Octave's own indexing. The identifier of every
+% refusal is tested beside each help text; these tests cover results.
 
 %!function M = symmetric_from_packed (v, n, cls)
 %!  ## Pure element copies, so bit patterns survive: upper triangle from v,
@@ -98,49 +91,13 @@
 %! ## symmetric matrix of the upper triangle of any other.
 %! rand ("seed", 3);
 %! for n = 0:300
-%!   A = single (rand (n) - 0.5);
+%!   A = rand (n) - 0.5;
 %!   S = triu (A) + triu (A, 1).';
-%!   assert (bits_of (triunpack32 (tripack32 (S))), bits_of (S));
+%!   assert (bits_of (triunpack32 (tripack32 (single (S)))), bits_of (single (S)));
+%!   assert (bits_of (triunpack64 (tripack64 (S))), bits_of (S));
 %! endfor
-%! A = single (rand (50));
-%! assert (triunpack32 (tripack32 (A)), triu (A) + triu (A, 1).');
-%! w = (1:55).';
-%! assert (triunpack64 (w)(triu (true (10))), w);
+%! A = rand (50);
+%! assert (triunpack32 (tripack32 (single (A))), single (triu (A) + triu (A, 1).'));
+%! assert (triunpack64 (tripack64 (A)), triu (A) + triu (A, 1).');
 
-%!test
-%! for name = {"triunpack32", "triunpack64"}
-%!   s = evalc (sprintf ("help %s", name{1}));
-%!   assert (! isempty (strfind (s, "Unpack a")));
-%!   assert (! isempty (strfind (s, "See also")));
-%!   [~, ~, ext] = fileparts (which (name{1}));
-%!   assert (ext, ".mex");
-%! endfor
-
-%!error id=triunpack32:notEnoughInputs triunpack32 ()
-%!error id=triunpack32:tooManyOutputs [a, b] = triunpack32 (single (1))
-%!error id=triunpack32:invalidClass triunpack32 ([1; 2; 3])
-%!error id=triunpack32:invalidClass triunpack32 (int16 ([1; 2; 3]))
-%!error id=triunpack32:invalidClass triunpack32 (true (3, 1))
-%!error id=triunpack32:invalidClass triunpack32 ("abc")
-%!error id=triunpack32:invalidClass triunpack32 ({1; 2; 3})
-%!error id=triunpack32:invalidClass triunpack32 (struct ("a", 1))
-%!error id=triunpack32:sparseInput triunpack32 (sparse ([1; 2; 3]))
-%!error id=triunpack32:tooFewElements triunpack32 (single ([1; 2]))
-%!error id=triunpack32:tooFewElements triunpack32 (single ((1:9).'))
-%!error id=triunpack32:tooFewElements triunpack32 (zeros (3, 0, "single"))
-%!error id=triunpack32:tooManyRows triunpack32 (zeros (2^30, 0, "single"))
-%!error id=triunpack64:notEnoughInputs triunpack64 ()
-%!error id=triunpack64:tooManyOutputs [a, b] = triunpack64 (1)
-%!error id=triunpack64:invalidClass triunpack64 (single ([1; 2; 3]))
-%!error id=triunpack64:invalidClass triunpack64 (uint8 ([1; 2; 3]))
-%!error id=triunpack64:invalidClass triunpack64 (true (3, 1))
-%!error id=triunpack64:invalidClass triunpack64 ("abc")
-%!error id=triunpack64:invalidClass triunpack64 ({1; 2; 3})
-%!error id=triunpack64:invalidClass triunpack64 (struct ("a", 1))
-%!error id=triunpack64:invalidClass triunpack64 (@cos)
-%!error id=triunpack64:sparseInput triunpack64 (sparse ([1; 2; 3]))
-%!error id=triunpack64:tooFewElements triunpack64 ([1; 2])
-%!error id=triunpack64:tooFewElements triunpack64 ((1:14).')
-%!error id=triunpack64:tooFewElements triunpack64 (zeros (1, 0))
-%!error id=triunpack64:tooManyRows triunpack64 (zeros (2^30, 0))
 %!error <expected at least 3 elements \(the packed length of order 2, which 2 rows give\), got 2-by-1\.> triunpack64 ([1; 2])

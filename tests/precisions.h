@@ -1,0 +1,55 @@
+// What the gateway tests need to know about each precision.
+#ifndef TRIPACK_PRECISIONS_H
+#define TRIPACK_PRECISIONS_H
+
+#include "test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+void tripack32Gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+void tripack64Gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+void triunpack32Gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+void triunpack64Gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+
+namespace precisions {
+
+struct Single {
+    using Element = float;
+    static constexpr mxClassID classId = mxSINGLE_CLASS;
+    static constexpr mxClassID otherPrecision = mxDOUBLE_CLASS;
+    static constexpr testhost::Gateway pack = tripack32Gateway;
+    static constexpr testhost::Gateway unpack = triunpack32Gateway;
+    static constexpr const char* packName = "tripack32";
+    static constexpr const char* unpackName = "triunpack32";
+    static constexpr const char* creation = "mxCreateNumericMatrix";
+    static std::vector<std::size_t> creationArguments(std::size_t rows, std::size_t columns) {
+        return {rows, columns, mxSINGLE_CLASS, mxREAL};
+    }
+};
+
+struct Double {
+    using Element = double;
+    static constexpr mxClassID classId = mxDOUBLE_CLASS;
+    static constexpr mxClassID otherPrecision = mxSINGLE_CLASS;
+    static constexpr testhost::Gateway pack = tripack64Gateway;
+    static constexpr testhost::Gateway unpack = triunpack64Gateway;
+    static constexpr const char* packName = "tripack64";
+    static constexpr const char* unpackName = "triunpack64";
+    static constexpr const char* creation = "mxCreateDoubleMatrix";
+    static std::vector<std::size_t> creationArguments(std::size_t rows, std::size_t columns) {
+        return {rows, columns, mxREAL};
+    }
+};
+
+using Both = ::testing::Types<Single, Double>;
+
+inline std::string id(const char* module, const char* mnemonic) {
+    return std::string(module) + ":" + mnemonic;
+}
+
+}  // namespace precisions
+
+#endif  // TRIPACK_PRECISIONS_H
