@@ -1,0 +1,62 @@
+function build_mex (output_folder)
+%BUILD_MEX Build every tripack module with the host's mex command.
+%   BUILD_MEX builds tripack32, tripack64, triunpack32 and triunpack64 into
+%   the folder mex-build beside this file, each with its help file, in MATLAB
+%   or in GNU Octave. BUILD_MEX(FOLDER) builds them into FOLDER instead. Add
+%   the folder to the path to use the modules. A failed build raises the
+%   error build_mex:failed; nothing fails quietly.
+%
+%   Example:
+%       build_mex ();
+%       addpath (fullfile (pwd, 'mex-build'));
+%       v = tripack64 (eye (3));
+%
+%   See also MEX, TRIPACK32, TRIUNPACK32.
+
+  root = fileparts (mfilename ('fullpath'));
+  if (nargin < 1)
+    output_folder = fullfile (root, 'mex-build');
+  end
+  if (~exist (output_folder, 'dir'))
+    mkdir (output_folder);
+  end
+
+  % Each row: module, source folder, source, element width in bits.
+  modules = {'tripack32',   'pack',   'tripack.cpp',   32;
+             'tripack64',   'pack',   'tripack.cpp',   64;
+             'triunpack32', 'unpack', 'triunpack.cpp', 32;
+             'triunpack64', 'unpack', 'triunpack.cpp', 64};
+  for k = 1:size (modules, 1)
+    [name, folder, source, bits] = modules{k, :};
+    build_one (name, fullfile (root, folder, source), bits, fullfile (root, 'pack'), output_folder);
+    copyfile (fullfile (root, folder, [name '.m']), output_folder);
+  end
+end
+
+function build_one (name, source, bits, include_folder, output_folder)
+  common = {['-I' include_folder], sprintf('-DTRIPACK_ELEMENT_BITS=%d', bits)};
+  if (exist ('OCTAVE_VERSION', 'builtin'))
+    % Octave's mex returns a status when asked for one instead of raising.
+    previous = getenv ('CXXFLAGS');
+    setenv ('CXXFLAGS', [strtrim(mkoctfile ('-p', 'CXXFLAGS')) ' -std=c++17']);
+    restore = onCleanup (@() setenv ('CXXFLAGS', previous));
+    [~, status] = mkoctfile ('--mex', common{:}, '-o', fullfile (output_folder, [name '.' mexext()]), source);
+    if (status ~= 0)
+      error ('build_mex:failed', 'expected %s to build from %s, but the compiler failed (status %d).',
+             name, source, status);
+    end
+  else
+    % MATLAB (untested here): the separate-complex API, C++17.
+    if (ispc ())
+      language = 'COMPFLAGS=$COMPFLAGS /std:c++17';
+    else
+      language = 'CXXFLAGS=$CXXFLAGS -std=c++17';
+    end
+    try
+      mex ('-R2017b', common{:}, language, '-outdir', output_folder, '-output', name, source);
+    catch failure
+      error ('build_mex:failed', 'expected %s to build from %s, but mex failed: %s',
+             name, source, failure.message);
+    end
+  end
+end

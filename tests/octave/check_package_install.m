@@ -1,0 +1,51 @@
+function status = check_package_install (tarball)
+  % Installs the package TARBALL into a temporary prefix, loads it, and checks
+  % that every module runs as its .mex with its help text, and that the
+  % refusal tests beside each help text pass. Returns 0 when all is well.
+  % Lists and prefix point into the temporary folder, so no package list of
+  % the user (or of the system, when run as root) is touched.
+  root = tempname ();
+  mkdir (root);
+  cleanup = onCleanup (@() remove_folder (root));
+  pkg ("prefix", fullfile (root, "share"), fullfile (root, "arch"));
+  pkg ("local_list", fullfile (root, "octave_packages"));
+  pkg ("global_list", fullfile (root, "octave_packages_global"));
+  pkg ("install", "-local", tarball);
+  pkg ("load", "tripack");
+
+  modules = {"tripack32", "tripack64", "triunpack32", "triunpack64"};
+  failures = 0;
+  for k = 1:numel (modules)
+    name = modules{k};
+    where = which (name);
+    [folder, ~, ext] = fileparts (where);
+    failures += report (strcmp (ext, ".mex") && strncmp (where, root, numel (root)),
+                        "%s runs as %s", name, where);
+    failures += report (exist (fullfile (folder, [name ".m"]), "file") == 2,
+                        "%s has its help file beside it", name);
+    text = evalc (sprintf ("help %s", name));
+    failures += report (! isempty (strfind (text, "See also")), "help %s shows its text", name);
+    [passed, total] = test (name, "quiet", stdout);
+    failures += report (total > 0 && passed == total, "%s: %d of %d package tests passed",
+                        name, passed, total);
+  endfor
+  A = magic (5); A = A + A.';
+  failures += report (isequal (triunpack64 (tripack64 (A)), A), "double round trip");
+  failures += report (isequal (triunpack32 (tripack32 (single (A))), single (A)),
+                      "single round trip");
+
+  pkg ("unload", "tripack");
+  pkg ("uninstall", "-local", "tripack");
+  status = double (failures > 0);
+endfunction
+
+function failed = report (ok, varargin)
+  verdicts = {"FAILED", "ok"};
+  printf ("%s: %s\n", verdicts{ok + 1}, sprintf (varargin{:}));
+  failed = ! ok;
+endfunction
+
+function remove_folder (folder)
+  confirm_recursive_rmdir (false, "local");
+  rmdir (folder, "s");
+endfunction
