@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 readonly build_dir=build
+readonly portable_build_dir=build-portable
 readonly packages=(cmake make g++ octave octave-dev libgtest-dev liblapack-dev)
 
 install_missing_packages() {
@@ -22,9 +23,11 @@ install_missing_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 }
 
-build() {
-    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
-    cmake --build "$build_dir" --parallel "$(nproc)"
+build() {  # build DIR [CMAKE_OPTION ...]
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@"
+    cmake --build "$dir" --parallel "$(nproc)"
 }
 
 run_demo() {
@@ -34,12 +37,18 @@ run_demo() {
         --eval "addpath(getenv('TRIPACK_MODULE_DIR')); run(getenv('TRIPACK_DEMO'))"
 }
 
+# Every test on the default build, then the modules and unit tests again with
+# the portable kernels that processors without SSE2 run.
 run_tests() {
+    build "$build_dir"
     ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)"
+    build "$portable_build_dir" -DTRIPACK_PORTABLE_KERNELS=ON -DTRIPACK_SANITIZED_TESTS=OFF
+    ctest --test-dir "$portable_build_dir" --output-on-failure --parallel "$(nproc)" \
+        --label-exclude package
 }
 
 case "${1:-}" in
-    demo) install_missing_packages; build; run_demo ;;
-    test) install_missing_packages; build; run_tests ;;
+    demo) install_missing_packages; build "$build_dir"; run_demo ;;
+    test) install_missing_packages; run_tests ;;
     *) echo "usage: $0 demo|test" >&2; exit 2 ;;
 esac

@@ -11,9 +11,9 @@ file(MAKE_DIRECTORY "${top}/src" "${top}/inst")
 configure_file("${SOURCE_DIR}/octave-package/DESCRIPTION.in" "${top}/DESCRIPTION" @ONLY)
 file(COPY "${SOURCE_DIR}/octave-package/INDEX" "${SOURCE_DIR}/octave-package/NEWS"
           "${SOURCE_DIR}/COPYING" DESTINATION "${top}")
-file(COPY "${SOURCE_DIR}/octave-package/Makefile"
-          "${SOURCE_DIR}/pack/tripack.cpp" "${SOURCE_DIR}/pack/packed_layout.h"
-          "${SOURCE_DIR}/pack/gateway_support.h" "${SOURCE_DIR}/unpack/triunpack.cpp"
+file(GLOB headers "${SOURCE_DIR}/pack/*.h")
+file(COPY "${SOURCE_DIR}/octave-package/Makefile" ${headers}
+          "${SOURCE_DIR}/pack/tripack.cpp" "${SOURCE_DIR}/unpack/triunpack.cpp"
      DESTINATION "${top}/src")
 file(COPY "${SOURCE_DIR}/pack/tripack32.m" "${SOURCE_DIR}/pack/tripack64.m"
           "${SOURCE_DIR}/unpack/triunpack32.m" "${SOURCE_DIR}/unpack/triunpack64.m"

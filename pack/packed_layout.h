@@ -58,40 +58,6 @@ template <typename Element>
 inline void copyElements(const Element* from, Element* to, std::int32_t count) {
     std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(Element));
 }
-
-// Writes the upper triangle of the n-by-n column-major matrix `full` into
-// `packed`. Column j's run of j + 1 elements is contiguous in both arrays, so
-// each run is a single block copy; the output is written strictly in order.
-template <typename Element>
-void packUpperTriangle(const Element* full, Element* packed, std::int32_t order) {
-    std::int32_t position = 0;
-    std::int32_t columnBase = 0;
-    for (std::int32_t column = 0; column <= order - 1; ++column) {
-        copyElements(full + columnBase, packed + position, column + 1);
-        position += column + 1;
-        columnBase += order;
-    }
-}
-
-// Fills the n-by-n column-major matrix `full` with the symmetric matrix whose
-// upper triangle `packed` holds. Each packed element is read once and stored to
-// (k, j) and to its mirror (j, k); diagonal elements are stored twice.
-template <typename Element>
-void unpackSymmetric(const Element* packed, Element* full, std::int32_t order) {
-    std::int32_t position = 0;
-    std::int32_t columnBase = 0;
-    for (std::int32_t column = 0; column <= order - 1; ++column) {
-        std::int32_t mirror = column;
-        for (std::int32_t row = 0; row <= column; ++row) {
-            copyElements(packed + position, full + columnBase + row, 1);
-            copyElements(packed + position, full + mirror, 1);
-            ++position;
-            mirror += order;
-        }
-        columnBase += order;
-    }
-}
-
 }  // namespace tripack
 
 #endif  // TRIPACK_PACKED_LAYOUT_H

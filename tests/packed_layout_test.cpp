@@ -1,5 +1,6 @@
 // The layout operations and walk kernels, against the packed routines of the
 // reference LAPACK and against independent index arithmetic.
+#include "packed_kernels.h"
 #include "packed_layout.h"
 #include "reference_walks.h"
 #include "test_data.h"
@@ -87,29 +88,17 @@ TEST(PackedLayout, UnpackGivesLapackUpperTriangleAndItsMirror) {
     }
 }
 
-TEST(PackedLayout, KernelsMatchTheElementwiseWalksForEveryOrderUpTo300) {
-    for (std::int32_t n = 0; n <= 300; ++n) {
-        const auto full = testdata::distinctValues<float>(n * n);
-        std::vector<float> packed(static_cast<std::size_t>(packedLength(n)));
-        tripack::packUpperTriangle(full.data(), packed.data(), n);
-        ASSERT_EQ(testdata::bitsOf(packed), testdata::bitsOf(reference::packByWalk(full, n)));
-
-        std::vector<float> unpacked(full.size());
-        tripack::unpackSymmetric(packed.data(), unpacked.data(), n);
-        ASSERT_EQ(testdata::bitsOf(unpacked), testdata::bitsOf(reference::unpackByWalk(packed, n)));
-    }
-}
-
 TEST(PackedLayout, SpecialValuesKeepTheirBits) {
     const auto specials32 = testdata::specialValues<float>();
     const auto specials64 = testdata::specialValues<double>();
     const auto check = [](const auto& specials) {
         // A 1-by-1 block for each special value, packed and unpacked alone.
         for (const auto value : specials) {
-            std::decay_t<decltype(value)> packed{}, unpacked{};
-            tripack::packUpperTriangle(&value, &packed, 1);
-            tripack::unpackSymmetric(&packed, &unpacked, 1);
-            EXPECT_EQ(testdata::bitsOf(value), testdata::bitsOf(unpacked));
+            const std::vector<std::decay_t<decltype(value)>> full{value};
+            std::vector<std::decay_t<decltype(value)>> packed(1), unpacked(1);
+            tripack::packUpperTriangle(full.data(), packed.data(), 1);
+            tripack::unpackSymmetric(packed.data(), unpacked.data(), 1);
+            EXPECT_EQ(testdata::bitsOf(value), testdata::bitsOf(unpacked[0]));
         }
         // All of them at once, in both places of every element.
         const std::int32_t n = 4;

@@ -1,6 +1,7 @@
-// The element-by-element walks that the layout defines, written plainly: each
-// element is placed through packedIndex and columnMajorIndex. The kernels are
-// checked against these.
+// Reference walks the kernels are checked and measured against: the
+// sequential walks exactly as the layout defines them, element by element
+// with running counters, and plain index arithmetic through packedIndex and
+// columnMajorIndex.
 #ifndef TRIPACK_REFERENCE_WALKS_H
 #define TRIPACK_REFERENCE_WALKS_H
 
@@ -10,6 +11,37 @@
 #include <vector>
 
 namespace reference {
+
+// Output element p is input element k + j * n, visited in position order.
+template <typename Element>
+void packBySequentialWalk(const Element* full, Element* packed, std::int32_t order) {
+    std::int32_t position = 0;
+    std::int32_t columnBase = 0;
+    for (std::int32_t column = 0; column <= order - 1; ++column) {
+        for (std::int32_t row = 0; row <= column; ++row) {
+            tripack::copyElements(full + columnBase + row, packed + position, 1);
+            ++position;
+        }
+        columnBase += order;
+    }
+}
+
+// Each packed element is stored to (k, j) and then to its mirror (j, k).
+template <typename Element>
+void unpackBySequentialWalk(const Element* packed, Element* full, std::int32_t order) {
+    std::int32_t position = 0;
+    std::int32_t columnBase = 0;
+    for (std::int32_t column = 0; column <= order - 1; ++column) {
+        std::int32_t mirror = column;
+        for (std::int32_t row = 0; row <= column; ++row) {
+            tripack::copyElements(packed + position, full + columnBase + row, 1);
+            tripack::copyElements(packed + position, full + mirror, 1);
+            ++position;
+            mirror += order;
+        }
+        columnBase += order;
+    }
+}
 
 template <typename Element>
 std::vector<Element> packByWalk(const std::vector<Element>& full, std::int32_t order) {

@@ -5,7 +5,7 @@
 #include "mex.h"
 
 #include "gateway_support.h"
-#include "packed_layout.h"
+#include "packed_kernels.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,0 +1,188 @@
+// Fast pack and unpack kernels over the packed upper-triangle layout.
+//
+// They produce exactly what the element-by-element walks produce; only the
+// order in which elements are visited differs, and no caller can see it. Every
+// element is moved as a bit pattern (memcpy or SSE2 moves and shuffles, never
+// floating-point arithmetic).
+//
+// Unpacking is the costly direction: the mirror of packed column j runs along
+// row j of the output, n elements apart, so an element-by-element walk misses
+// cache on almost every store. The kernel works on strips of tileEdge output
+// columns instead: for each packed column r it reads the run of tileEdge
+// elements at rows c0 .. c0 + tileEdge - 1 once, stores it down column r
+// (upper triangle) and, transposed in registers with its neighbours, down
+// columns c0 .. c0 + tileEdge - 1 (lower triangle). A tile edge is one 64-byte
+// cache line of elements.
+//
+// The SSE2 path is the x86-64 baseline; every other processor, or a build
+// with TRIPACK_FORCE_PORTABLE, takes the portable path.
+#ifndef TRIPACK_PACKED_KERNELS_H
+#define TRIPACK_PACKED_KERNELS_H
+
+#include "packed_layout.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#if defined(__SSE2__) && !defined(TRIPACK_FORCE_PORTABLE)
+#define TRIPACK_HAVE_SSE2 1
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
+namespace tripack {
+
+template <typename Element>
+inline constexpr std::int32_t tileEdge = static_cast<std::int32_t>(64 / sizeof(Element));
+
+// Writes the upper triangle of the n-by-n column-major matrix `full` into
+// `packed`. Column j's run of j + 1 elements is contiguous in both arrays, so
+// each run is a single block copy; the output is written strictly in order.
+template <typename Element>
+void packUpperTriangle(const Element* full, Element* packed, std::int32_t order) {
+    std::int32_t position = 0;
+    std::int32_t columnBase = 0;
+    for (std::int32_t column = 0; column <= order - 1; ++column) {
+        copyElements(full + columnBase, packed + position, column + 1);
+        position += column + 1;
+        columnBase += order;
+    }
+}
+
+namespace kernels {
+
+// The elements of packed column `column` at rows firstRow .. firstRow +
+// length - 1: stored down output column `column` and along output row
+// `column`. Used where a strip has no full tile.
+template <typename Element>
+inline void copyRunBothWays(const Element* packed, Element* full, std::int32_t order,
+                            std::int32_t firstRow, std::int32_t column, std::int32_t length) {
+    const Element* run = packed + packedLength(column) + firstRow;
+    copyElements(run, full + columnMajorIndex(firstRow, column, order), length);
+    for (std::int32_t i = 0; i < length; ++i) {
+        copyElements(run + i, full + columnMajorIndex(column, firstRow + i, order), 1);
+    }
+}
+
+namespace portable {
+
+// One full tile: packed columns firstColumn .. firstColumn + edge - 1 at rows
+// firstRow .. firstRow + edge - 1, stored to both triangles.
+template <typename Element>
+inline void copyTile(const Element* packed, Element* full, std::int32_t order,
+                     std::int32_t firstRow, std::int32_t firstColumn) {
+    for (std::int32_t k = 0; k < tileEdge<Element>; ++k) {
+        copyRunBothWays(packed, full, order, firstRow, firstColumn + k, tileEdge<Element>);
+    }
+}
+
+}  // namespace portable
+
+#if defined(TRIPACK_HAVE_SSE2)
+namespace sse2 {
+
+// Loads four runs of four, stores them down their own columns, transposes
+// them in registers, and stores the result down four columns of the strip.
+inline void copyBlock4x4(const float* const runs[4], float* full, std::int32_t order,
+                         std::int32_t firstRow, std::int32_t firstColumn, std::int32_t offset) {
+    __m128 r0 = _mm_loadu_ps(runs[0] + offset);
+    __m128 r1 = _mm_loadu_ps(runs[1] + offset);
+    __m128 r2 = _mm_loadu_ps(runs[2] + offset);
+    __m128 r3 = _mm_loadu_ps(runs[3] + offset);
+    const std::int32_t row = firstRow + offset;
+    _mm_storeu_ps(full + columnMajorIndex(row, firstColumn + 0, order), r0);
+    _mm_storeu_ps(full + columnMajorIndex(row, firstColumn + 1, order), r1);
+    _mm_storeu_ps(full + columnMajorIndex(row, firstColumn + 2, order), r2);
+    _mm_storeu_ps(full + columnMajorIndex(row, firstColumn + 3, order), r3);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    _mm_storeu_ps(full + columnMajorIndex(firstColumn, row + 0, order), r0);
+    _mm_storeu_ps(full + columnMajorIndex(firstColumn, row + 1, order), r1);
+    _mm_storeu_ps(full + columnMajorIndex(firstColumn, row + 2, order), r2);
+    _mm_storeu_ps(full + columnMajorIndex(firstColumn, row + 3, order), r3);
+}
+
+inline void copyBlock2x2(const double* const runs[2], double* full, std::int32_t order,
+                         std::int32_t firstRow, std::int32_t firstColumn, std::int32_t offset) {
+    const __m128d r0 = _mm_loadu_pd(runs[0] + offset);
+    const __m128d r1 = _mm_loadu_pd(runs[1] + offset);
+    const std::int32_t row = firstRow + offset;
+    _mm_storeu_pd(full + columnMajorIndex(row, firstColumn + 0, order), r0);
+    _mm_storeu_pd(full + columnMajorIndex(row, firstColumn + 1, order), r1);
+    _mm_storeu_pd(full + columnMajorIndex(firstColumn, row + 0, order), _mm_unpacklo_pd(r0, r1));
+    _mm_storeu_pd(full + columnMajorIndex(firstColumn, row + 1, order), _mm_unpackhi_pd(r0, r1));
+}
+
+template <typename Element>
+inline void copyTile(const Element* packed, Element* full, std::int32_t order,
+                     std::int32_t firstRow, std::int32_t firstColumn) {
+    constexpr std::int32_t lanes = 16 / static_cast<std::int32_t>(sizeof(Element));
+    for (std::int32_t group = 0; group < tileEdge<Element>; group += lanes) {
+        const Element* runs[lanes];
+        for (std::int32_t k = 0; k < lanes; ++k) {
+            runs[k] = packed + packedLength(firstColumn + group + k) + firstRow;
+        }
+        for (std::int32_t offset = 0; offset < tileEdge<Element>; offset += lanes) {
+            if constexpr (lanes == 4) {
+                copyBlock4x4(runs, full, order, firstRow, firstColumn + group, offset);
+            } else {
+                copyBlock2x2(runs, full, order, firstRow, firstColumn + group, offset);
+            }
+        }
+    }
+}
+
+}  // namespace sse2
+#endif  // TRIPACK_HAVE_SSE2
+
+// The strip walk, with the tile copy of one path. Strip c0 holds output
+// columns c0 .. c0 + edge - 1 of the lower triangle, and rows c0 .. c0 +
+// edge - 1 of every packed column from c0 on.
+template <typename Element, typename TileCopy>
+void unpackByStrips(const Element* packed, Element* full, std::int32_t order, TileCopy copyTile) {
+    constexpr std::int32_t edge = tileEdge<Element>;
+    for (std::int32_t strip = 0; strip < order; strip += edge) {
+        const std::int32_t width = std::min(edge, order - strip);
+        std::int32_t column = strip;
+        for (; column < strip + width; ++column) {  // the diagonal block
+            copyRunBothWays(packed, full, order, strip, column, column - strip + 1);
+        }
+        if (width == edge) {
+            for (; column + edge <= order; column += edge) {
+                copyTile(packed, full, order, strip, column);
+            }
+        }
+        for (; column < order; ++column) {
+            copyRunBothWays(packed, full, order, strip, column, width);
+        }
+    }
+}
+
+template <typename Element>
+void unpackPortable(const Element* packed, Element* full, std::int32_t order) {
+    unpackByStrips(packed, full, order, portable::copyTile<Element>);
+}
+
+#if defined(TRIPACK_HAVE_SSE2)
+template <typename Element>
+void unpackSse2(const Element* packed, Element* full, std::int32_t order) {
+    unpackByStrips(packed, full, order, sse2::copyTile<Element>);
+}
+#endif
+
+}  // namespace kernels
+
+// Fills the n-by-n column-major matrix `full` with the symmetric matrix whose
+// upper triangle `packed` holds: every packed element is read once and stored
+// to (k, j) and to its mirror (j, k).
+template <typename Element>
+void unpackSymmetric(const Element* packed, Element* full, std::int32_t order) {
+#if defined(TRIPACK_HAVE_SSE2)
+    kernels::unpackSse2(packed, full, order);
+#else
+    kernels::unpackPortable(packed, full, order);
+#endif
+}
+
+}  // namespace tripack
+
+#endif  // TRIPACK_PACKED_KERNELS_H
