@@ -7,13 +7,13 @@
 //
 // Unpacking is the costly direction: the mirror of packed column j runs along
 // row j of the output, n elements apart, so an element-by-element walk misses
-// cache on almost every store. The kernel works on strips of tileEdge output
-// columns instead: for each packed column r it reads the run of tileEdge
-// elements at rows c0 .. c0 + tileEdge - 1 once, stores it down column r
-// (upper triangle) and, transposed in registers with its neighbours, down
-// columns c0 .. c0 + tileEdge - 1 (lower triangle). A tile edge is one 64-byte
-// cache line of elements.
-//
+// cache and TLB on almost every store. The kernel cuts the packed triangle
+// into tiles of one cache line by one cache line of elements and walks them
+// in strips of several tile rows. Each tile is read once: its runs are stored
+// down their own output columns (upper triangle) and, transposed in
+// registers, down the columns of the strip (lower triangle). Strip and tile
+// sizes were chosen with bench/kernel_bench.
+
 // The SSE2 path is the x86-64 baseline; every other processor, or a build
 // with TRIPACK_FORCE_PORTABLE, takes the portable path.
 #ifndef TRIPACK_PACKED_KERNELS_H
@@ -134,25 +134,48 @@ inline void copyTile(const Element* packed, Element* full, std::int32_t order,
 }  // namespace sse2
 #endif  // TRIPACK_HAVE_SSE2
 
-// The strip walk, with the tile copy of one path. Strip c0 holds output
-// columns c0 .. c0 + edge - 1 of the lower triangle, and rows c0 .. c0 +
-// edge - 1 of every packed column from c0 on.
+// Rows of packed columns that one strip covers: several tile edges, so that
+// each visit to an output column or a packed column moves a few cache lines
+// at once rather than one, which keeps page-table walks rare.
+#ifndef TRIPACK_STRIP_BYTES
+#define TRIPACK_STRIP_BYTES 512
+#endif
+template <typename Element>
+inline constexpr std::int32_t stripRows = static_cast<std::int32_t>(TRIPACK_STRIP_BYTES / sizeof(Element));
+static_assert(TRIPACK_STRIP_BYTES % 64 == 0, "a strip is a whole number of tiles");
+
+// The packed columns firstColumn .. firstColumn + edge - 1 (fewer at the
+// last block) at rows firstRow .. firstRow + edge - 1, where the tile meets
+// the diagonal or the matrix edge: element runs, clipped to the triangle.
+template <typename Element>
+inline void copyPartialTile(const Element* packed, Element* full, std::int32_t order,
+                            std::int32_t firstRow, std::int32_t firstColumn) {
+    const std::int32_t lastColumn = std::min(firstColumn + tileEdge<Element>, order);
+    for (std::int32_t column = firstColumn; column < lastColumn; ++column) {
+        const std::int32_t endRow = std::min(firstRow + tileEdge<Element>, column + 1);
+        copyRunBothWays(packed, full, order, firstRow, column, endRow - firstRow);
+    }
+}
+
+// The strip walk, with the tile copy of one path. The packed triangle is cut
+// into edge-by-edge tiles at block rows q <= block columns r; strip s covers
+// block rows s .. s + stripRows - 1 of every block column from s on, so each
+// packed column and each output column is visited once per strip.
 template <typename Element, typename TileCopy>
 void unpackByStrips(const Element* packed, Element* full, std::int32_t order, TileCopy copyTile) {
     constexpr std::int32_t edge = tileEdge<Element>;
-    for (std::int32_t strip = 0; strip < order; strip += edge) {
-        const std::int32_t width = std::min(edge, order - strip);
-        std::int32_t column = strip;
-        for (; column < strip + width; ++column) {  // the diagonal block
-            copyRunBothWays(packed, full, order, strip, column, column - strip + 1);
-        }
-        if (width == edge) {
-            for (; column + edge <= order; column += edge) {
-                copyTile(packed, full, order, strip, column);
+    constexpr std::int32_t rows = stripRows<Element>;
+    for (std::int32_t strip = 0; strip < order; strip += rows) {
+        for (std::int32_t column = strip; column < order; column += edge) {
+            const bool fullWidth = column + edge <= order;
+            const std::int32_t endRow = std::min(strip + rows, column + edge);
+            for (std::int32_t row = strip; row < endRow; row += edge) {
+                if (fullWidth && row < column) {
+                    copyTile(packed, full, order, row, column);
+                } else {
+                    copyPartialTile(packed, full, order, row, column);
+                }
             }
-        }
-        for (; column < order; ++column) {
-            copyRunBothWays(packed, full, order, strip, column, width);
         }
     }
 }
