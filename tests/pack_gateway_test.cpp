@@ -135,7 +135,7 @@ TYPED_TEST(PackGateway, RefusesBadInputWithItsIdentifierBeforeReadingOrCreating)
         {"largest order, one column short", {testhost::makeShapeOnly(own, 46340, 46339)}, 1,
          "tooFewColumns"},
         {"order 46341", {testhost::makeShapeOnly(own, 46341, 46341)}, 1, "orderTooLarge"},
-        {"order beyond 32 bits", {testhost::makeShapeOnly(own, 1ull << 33, 1ull << 33)}, 1,
+        {"order beyond any index", {testhost::makeShapeOnly(own, SIZE_MAX, SIZE_MAX)}, 1,
          "orderTooLarge"},
     };
     for (const auto& c : cases) {

@@ -149,7 +149,7 @@ TYPED_TEST(UnpackGateway, RefusesBadInputWithItsIdentifierBeforeReadingOrCreatin
         {"struct", {testhost::makeArray(mxSTRUCT_CLASS, 1, 1)}, 1, "invalidClass"},
         {"sparse", {testhost::makeSparse(TypeParam::classId, 3, 1)}, 1, "sparseInput"},
         {"2^30 rows", {testhost::makeShapeOnly(TypeParam::classId, maxRows + 1, 1)}, 1, "tooManyRows"},
-        {"rows beyond 32 bits", {testhost::makeShapeOnly(TypeParam::classId, 1ull << 40, 1)}, 1,
+        {"rows beyond any index", {testhost::makeShapeOnly(TypeParam::classId, SIZE_MAX, 1)}, 1,
          "tooManyRows"},
         {"largest row count, no columns", {testhost::makeShapeOnly(TypeParam::classId, maxRows, 0)},
          1, "tooFewElements"},

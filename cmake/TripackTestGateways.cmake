@@ -1,0 +1,35 @@
+# The gateways as the unit tests and the fuzzer link them: each renamed
+# <module>Gateway, so that one program holds all of them, and compiled
+# against the test host's mex.h instead of a real host's.
+#
+#   tripack_add_test_gateways(TARGET OUT_OBJECT_TARGETS)
+#
+# adds them to TARGET and names their object libraries in OUT_OBJECT_TARGETS,
+# so that callers can give them the flags of TARGET.
+set(TRIPACK_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
+    -fno-omit-frame-pointer)
+
+function(tripack_add_test_gateways target out_objects)
+  set(gateways
+    "tripack32|${PROJECT_SOURCE_DIR}/pack/tripack.cpp|32"
+    "tripack64|${PROJECT_SOURCE_DIR}/pack/tripack.cpp|64"
+    "triunpack32|${PROJECT_SOURCE_DIR}/unpack/triunpack.cpp|32"
+    "triunpack64|${PROJECT_SOURCE_DIR}/unpack/triunpack.cpp|64")
+  set(objects "")
+  foreach(entry IN LISTS gateways)
+    string(REPLACE "|" ";" fields "${entry}")
+    list(GET fields 0 module)
+    list(GET fields 1 source)
+    list(GET fields 2 bits)
+    set(object ${target}_${module})
+    add_library(${object} OBJECT "${source}")
+    target_include_directories(${object} BEFORE PRIVATE "${PROJECT_SOURCE_DIR}/tests/host")
+    target_link_libraries(${object} PRIVATE tripack_layout)
+    target_compile_definitions(${object} PRIVATE
+      mexFunction=${module}Gateway TRIPACK_ELEMENT_BITS=${bits})
+    tripack_warnings(${object})
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${object}>)
+    list(APPEND objects ${object})
+  endforeach()
+  set(${out_objects} ${objects} PARENT_SCOPE)
+endfunction()
