@@ -13,7 +13,7 @@
 // down their own output columns (upper triangle) and, transposed in
 // registers, down the columns of the strip (lower triangle). Strip and tile
 // sizes were chosen with bench/kernel_bench.
-
+//
 // The SSE2 path is the x86-64 baseline; every other processor, or a build
 // with TRIPACK_FORCE_PORTABLE, takes the portable path.
 #ifndef TRIPACK_PACKED_KERNELS_H
