@@ -118,16 +118,9 @@ std::size_t rowsOf(const mxArray* array) { return known(array).rows; }
 std::size_t columnsOf(const mxArray* array) { return known(array).columns; }
 mxClassID classOf(const mxArray* array) { return known(array).classId; }
 bool isComplex(const mxArray* array) { return known(array).imaginary != nullptr; }
-bool wasCreatedByGateway(const mxArray* array) { return known(array).createdByGateway; }
 
 void failNextCreation() { state().failNextCreation = true; }
 const std::vector<Call>& calls() { return state().calls; }
-
-std::vector<std::string> callNames() {
-    std::vector<std::string> names;
-    for (const Call& call : state().calls) names.push_back(call.function);
-    return names;
-}
 
 void reset() { state() = HostState{}; }
 

@@ -47,7 +47,6 @@ std::size_t rowsOf(const mxArray* array);
 std::size_t columnsOf(const mxArray* array);
 mxClassID classOf(const mxArray* array);
 bool isComplex(const mxArray* array);
-bool wasCreatedByGateway(const mxArray* array);
 
 // Byte that fills every array the gateway creates, so unwritten elements show.
 inline constexpr unsigned char createdFill = 0xA5;
@@ -75,7 +74,6 @@ mxArray* makeFilled(mxClassID classId, std::size_t rows, std::size_t columns,
 // The next array creation returns a null handle, as a host out of memory may.
 void failNextCreation();
 const std::vector<Call>& calls();
-std::vector<std::string> callNames();
 // Frees every array and clears the record.
 void reset();
 
