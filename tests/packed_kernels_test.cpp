@@ -29,6 +29,18 @@ std::vector<std::pair<std::string, Kernel<Element>>> unpackKernels() {
     return kernels;
 }
 
+template <typename Element>
+std::vector<std::pair<std::string, Kernel<Element>>> packKernels() {
+    std::vector<std::pair<std::string, Kernel<Element>>> kernels = {
+        {"dispatched", tripack::packUpperTriangle<Element>},
+        {"by columns", tripack::kernels::packByColumns<Element>},
+    };
+#if defined(TRIPACK_HAVE_SSE2)
+    kernels.push_back({"streaming", tripack::kernels::packStreaming<Element>});
+#endif
+    return kernels;
+}
+
 std::vector<std::int32_t> ordersToCheck() {
     std::vector<std::int32_t> orders;
     for (std::int32_t n = 0; n <= 300; ++n) orders.push_back(n);
@@ -81,12 +93,17 @@ void checkPackKernel() {
         const auto full = testdata::distinctValues<Element>(static_cast<std::int64_t>(count));
         std::vector<Element> expected(static_cast<std::size_t>(tripack::packedLength(n)));
         reference::packBySequentialWalk(full.data(), expected.data(), n);
-        SkewedBuffer<Element> input(count, 1);
-        if (count > 0) std::memcpy(input.data, full.data(), count * sizeof(Element));
-        SkewedBuffer<Element> output(expected.size(), 3);
-        tripack::packUpperTriangle(input.data, output.data, n);
-        const std::vector<Element> got(output.data, output.data + expected.size());
-        ASSERT_EQ(testdata::bitsOf(got), testdata::bitsOf(expected)) << "order " << n;
+        for (const auto& [name, kernel] : packKernels<Element>()) {
+            for (const std::size_t skew : {0, 1, 3}) {
+                SkewedBuffer<Element> input(count, (skew + 1) % 4);
+                if (count > 0) std::memcpy(input.data, full.data(), count * sizeof(Element));
+                SkewedBuffer<Element> output(expected.size(), skew);
+                kernel(input.data, output.data, n);
+                const std::vector<Element> got(output.data, output.data + expected.size());
+                ASSERT_EQ(testdata::bitsOf(got), testdata::bitsOf(expected))
+                    << name << " kernel, order " << n << ", skew " << skew;
+            }
+        }
     }
 }
 
@@ -109,6 +126,11 @@ TEST(PackedKernels, SpecialValuesKeepTheirBitsThroughEveryPath) {
             std::vector<Element> got(expected.size());
             kernel(packed.data(), got.data(), n);
             EXPECT_EQ(testdata::bitsOf(got), testdata::bitsOf(expected)) << name;
+        }
+        for (const auto& [name, kernel] : packKernels<Element>()) {
+            std::vector<Element> repacked(packed.size());
+            kernel(expected.data(), repacked.data(), n);
+            EXPECT_EQ(testdata::bitsOf(repacked), testdata::bitsOf(packed)) << name;
         }
     };
     check(float{});
