@@ -83,7 +83,7 @@ template <typename... Values>
 inline void requireOneInput(const char* module, int nrhs, const char* expected) {
     if (nrhs < 1) {
         raiseFormatted(module, errorId::notEnoughInputs,
-                       "expected 1 input, %s; got none.", expected);
+                       "expected 1 input (%s), got none.", expected);
     }
 }
 
