@@ -12,6 +12,21 @@
 
 namespace expectations {
 
+// A test on the test host of one precision: a fresh host for every test, and
+// arrays of the precision's class filled with given elements.
+template <typename Precision>
+class HostTest : public ::testing::Test {
+protected:
+    using Element = typename Precision::Element;
+
+    void SetUp() override { testhost::reset(); }
+    void TearDown() override { testhost::reset(); }
+
+    static mxArray* filled(std::size_t rows, std::size_t columns, const std::vector<Element>& values) {
+        return testhost::makeFilled<Element>(Precision::classId, rows, columns, values);
+    }
+};
+
 // A successful call asks only about its input until it reads the input's
 // data; then it creates the output with `creationArguments` and reads the
 // output's data back (the test host checks it stands in the first slot).

@@ -15,15 +15,12 @@
 namespace {
 
 template <typename Precision>
-class PackGateway : public ::testing::Test {
+class PackGateway : public expectations::HostTest<Precision> {
 protected:
     using Element = typename Precision::Element;
 
-    void SetUp() override { testhost::reset(); }
-    void TearDown() override { testhost::reset(); }
-
     static mxArray* matrix(std::size_t rows, std::size_t columns, const std::vector<Element>& values) {
-        return testhost::makeFilled<Element>(Precision::classId, rows, columns, values);
+        return expectations::HostTest<Precision>::filled(rows, columns, values);
     }
     static std::vector<Element> packedElements(const mxArray* input, std::size_t length) {
         const mxArray* output = testhost::callGateway(Precision::pack, {input});

@@ -15,15 +15,12 @@
 namespace {
 
 template <typename Precision>
-class UnpackGateway : public ::testing::Test {
+class UnpackGateway : public expectations::HostTest<Precision> {
 protected:
     using Element = typename Precision::Element;
 
-    void SetUp() override { testhost::reset(); }
-    void TearDown() override { testhost::reset(); }
-
     static mxArray* packed(std::size_t rows, std::size_t columns, const std::vector<Element>& values) {
-        return testhost::makeFilled<Element>(Precision::classId, rows, columns, values);
+        return expectations::HostTest<Precision>::filled(rows, columns, values);
     }
     static mxArray* unpack(const mxArray* input, int nlhs = 1) {
         return testhost::callGateway(Precision::unpack, {input}, nlhs);
