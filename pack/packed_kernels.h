@@ -11,8 +11,9 @@
 // into tiles of one cache line by one cache line of elements and walks them
 // in strips of several tile rows. Each tile is read once: its runs are stored
 // down their own output columns (upper triangle) and, transposed in
-// registers, down the columns of the strip (lower triangle). Strip and tile
-// sizes were chosen with bench/kernel_bench.
+// registers, down the columns of the strip (lower triangle). The packed runs
+// of the block columns ahead are prefetched. Strip and tile sizes and the
+// prefetch distance were chosen with bench/kernel_bench.
 //
 // The SSE2 path is the x86-64 baseline; every other processor, or a build
 // with TRIPACK_FORCE_PORTABLE, takes the portable path.
@@ -208,6 +209,35 @@ inline void copyPartialTile(const Element* packed, Element* full, std::int32_t o
     }
 }
 
+// Block columns a strip asks the cache for ahead of the one it copies.
+#ifndef TRIPACK_PREFETCH_BLOCKS
+#define TRIPACK_PREFETCH_BLOCKS 2
+#endif
+
+inline void prefetchForRead(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address, 0, 3);
+#else
+    static_cast<void>(address);
+#endif
+}
+
+// Each block column of a strip reads one short run from each of its packed
+// columns, a page or more apart: too many streams for the hardware to
+// predict, so the walk names the runs it reads next. Only addresses inside the
+// triangle's runs are named.
+template <typename Element>
+inline void prefetchBlockColumn(const Element* packed, std::int32_t order, std::int32_t strip,
+                                std::int32_t stripEnd, std::int32_t column) {
+    constexpr std::int32_t edge = tileEdge<Element>;
+    if (column + edge > order) return;
+    const std::int32_t endRow = std::min(stripEnd, column);
+    for (std::int32_t k = 0; k < edge; ++k) {
+        const Element* run = packed + packedLength(column + k);
+        for (std::int32_t row = strip; row < endRow; row += edge) prefetchForRead(run + row);
+    }
+}
+
 // The strip walk, with the tile copy of one path. The packed triangle is cut
 // into edge-by-edge tiles at block rows q <= block columns r; strip s covers
 // block rows s .. s + stripRows - 1 of every block column from s on, so each
@@ -217,9 +247,12 @@ void unpackByStrips(const Element* packed, Element* full, std::int32_t order, Ti
     constexpr std::int32_t edge = tileEdge<Element>;
     constexpr std::int32_t rows = stripRows<Element>;
     for (std::int32_t strip = 0; strip < order; strip += rows) {
+        const std::int32_t stripEnd = std::min(strip + rows, order);
         for (std::int32_t column = strip; column < order; column += edge) {
+            prefetchBlockColumn(packed, order, strip, stripEnd,
+                                column + TRIPACK_PREFETCH_BLOCKS * edge);
             const bool fullWidth = column + edge <= order;
-            const std::int32_t endRow = std::min(strip + rows, column + edge);
+            const std::int32_t endRow = std::min(stripEnd, column + edge);
             for (std::int32_t row = strip; row < endRow; row += edge) {
                 if (fullWidth && row < column) {
                     copyTile(packed, full, order, row, column);
