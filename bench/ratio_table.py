@@ -25,7 +25,7 @@ def main(path):
     for name, (time, rate) in times.items():
         direction, element, method, order = name.split("/")
         table[(direction, element, int(order))][method] = (time, rate)
-    methods = ["kernel", "portable", "walk", "lapack"]
+    methods = ["kernel", "portable", "streamed", "walk", "lapack"]
     print(f"{'direction':9} {'type':6} {'order':>6} {'memcpy ms':>10} "
           + " ".join(f"{m + ' x':>11}" for m in methods) + f" {'kernel GB/s':>12}")
     for (direction, element, order) in sorted(table, key=lambda k: (k[0] != "pack", k[1], k[2])):

@@ -133,10 +133,23 @@ inline void copyTile(const Element* packed, Element* full, std::int32_t order,
 #if defined(TRIPACK_HAVE_SSE2)
 namespace sse2 {
 
+// Where a tile's transposed runs go: straight down the output columns of the
+// strip. The streaming walk below stages them instead.
+template <typename Element>
+struct OutputColumns {
+    Element* full;
+    std::int32_t order;
+    Element* runAt(std::int32_t outputColumn, std::int32_t firstRow) const {
+        return full + columnMajorIndex(firstRow, outputColumn, order);
+    }
+};
+
 // Loads four runs of four, stores them down their own columns, transposes
 // them in registers, and stores the result down four columns of the strip.
+template <typename Mirror>
 inline void copyBlock4x4(const float* const runs[4], float* full, std::int32_t order,
-                         std::int32_t firstRow, std::int32_t firstColumn, std::int32_t offset) {
+                         std::int32_t firstRow, std::int32_t firstColumn, std::int32_t offset,
+                         const Mirror& mirror) {
     __m128 r0 = _mm_loadu_ps(runs[0] + offset);
     __m128 r1 = _mm_loadu_ps(runs[1] + offset);
     __m128 r2 = _mm_loadu_ps(runs[2] + offset);
@@ -147,26 +160,28 @@ inline void copyBlock4x4(const float* const runs[4], float* full, std::int32_t o
     _mm_storeu_ps(full + columnMajorIndex(row, firstColumn + 2, order), r2);
     _mm_storeu_ps(full + columnMajorIndex(row, firstColumn + 3, order), r3);
     _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    _mm_storeu_ps(full + columnMajorIndex(firstColumn, row + 0, order), r0);
-    _mm_storeu_ps(full + columnMajorIndex(firstColumn, row + 1, order), r1);
-    _mm_storeu_ps(full + columnMajorIndex(firstColumn, row + 2, order), r2);
-    _mm_storeu_ps(full + columnMajorIndex(firstColumn, row + 3, order), r3);
+    _mm_storeu_ps(mirror.runAt(row + 0, firstColumn), r0);
+    _mm_storeu_ps(mirror.runAt(row + 1, firstColumn), r1);
+    _mm_storeu_ps(mirror.runAt(row + 2, firstColumn), r2);
+    _mm_storeu_ps(mirror.runAt(row + 3, firstColumn), r3);
 }
 
+template <typename Mirror>
 inline void copyBlock2x2(const double* const runs[2], double* full, std::int32_t order,
-                         std::int32_t firstRow, std::int32_t firstColumn, std::int32_t offset) {
+                         std::int32_t firstRow, std::int32_t firstColumn, std::int32_t offset,
+                         const Mirror& mirror) {
     const __m128d r0 = _mm_loadu_pd(runs[0] + offset);
     const __m128d r1 = _mm_loadu_pd(runs[1] + offset);
     const std::int32_t row = firstRow + offset;
     _mm_storeu_pd(full + columnMajorIndex(row, firstColumn + 0, order), r0);
     _mm_storeu_pd(full + columnMajorIndex(row, firstColumn + 1, order), r1);
-    _mm_storeu_pd(full + columnMajorIndex(firstColumn, row + 0, order), _mm_unpacklo_pd(r0, r1));
-    _mm_storeu_pd(full + columnMajorIndex(firstColumn, row + 1, order), _mm_unpackhi_pd(r0, r1));
+    _mm_storeu_pd(mirror.runAt(row + 0, firstColumn), _mm_unpacklo_pd(r0, r1));
+    _mm_storeu_pd(mirror.runAt(row + 1, firstColumn), _mm_unpackhi_pd(r0, r1));
 }
 
-template <typename Element>
-inline void copyTile(const Element* packed, Element* full, std::int32_t order,
-                     std::int32_t firstRow, std::int32_t firstColumn) {
+template <typename Element, typename Mirror>
+inline void copyTileMirroredTo(const Element* packed, Element* full, std::int32_t order,
+                               std::int32_t firstRow, std::int32_t firstColumn, const Mirror& mirror) {
     constexpr std::int32_t lanes = 16 / static_cast<std::int32_t>(sizeof(Element));
     for (std::int32_t group = 0; group < tileEdge<Element>; group += lanes) {
         const Element* runs[lanes];
@@ -175,12 +190,18 @@ inline void copyTile(const Element* packed, Element* full, std::int32_t order,
         }
         for (std::int32_t offset = 0; offset < tileEdge<Element>; offset += lanes) {
             if constexpr (lanes == 4) {
-                copyBlock4x4(runs, full, order, firstRow, firstColumn + group, offset);
+                copyBlock4x4(runs, full, order, firstRow, firstColumn + group, offset, mirror);
             } else {
-                copyBlock2x2(runs, full, order, firstRow, firstColumn + group, offset);
+                copyBlock2x2(runs, full, order, firstRow, firstColumn + group, offset, mirror);
             }
         }
     }
+}
+
+template <typename Element>
+inline void copyTile(const Element* packed, Element* full, std::int32_t order,
+                     std::int32_t firstRow, std::int32_t firstColumn) {
+    copyTileMirroredTo(packed, full, order, firstRow, firstColumn, OutputColumns<Element>{full, order});
 }
 
 }  // namespace sse2
@@ -242,12 +263,21 @@ inline void prefetchBlockColumn(const Element* packed, std::int32_t order, std::
 // into edge-by-edge tiles at block rows q <= block columns r; strip s covers
 // block rows s .. s + stripRows - 1 of every block column from s on, so each
 // packed column and each output column is visited once per strip.
-template <typename Element, typename TileCopy>
-void unpackByStrips(const Element* packed, Element* full, std::int32_t order, TileCopy copyTile) {
+// Hooks let a walk finish what its tile copies leave staged.
+struct NoStripHooks {
+    void beginStrip(std::int32_t, std::int32_t) {}
+    void endBlockColumn(std::int32_t) {}
+    void endStrip() {}
+};
+
+template <typename Element, typename TileCopy, typename Hooks = NoStripHooks>
+void unpackByStrips(const Element* packed, Element* full, std::int32_t order, TileCopy copyTile,
+                    Hooks&& hooks = Hooks{}) {
     constexpr std::int32_t edge = tileEdge<Element>;
     constexpr std::int32_t rows = stripRows<Element>;
     for (std::int32_t strip = 0; strip < order; strip += rows) {
         const std::int32_t stripEnd = std::min(strip + rows, order);
+        hooks.beginStrip(strip, stripEnd);
         for (std::int32_t column = strip; column < order; column += edge) {
             prefetchBlockColumn(packed, order, strip, stripEnd,
                                 column + TRIPACK_PREFETCH_BLOCKS * edge);
@@ -260,7 +290,9 @@ void unpackByStrips(const Element* packed, Element* full, std::int32_t order, Ti
                     copyPartialTile(packed, full, order, row, column);
                 }
             }
+            hooks.endBlockColumn(column);
         }
+        hooks.endStrip();
     }
 }
 
@@ -274,9 +306,118 @@ template <typename Element>
 void unpackSse2(const Element* packed, Element* full, std::int32_t order) {
     unpackByStrips(packed, full, order, sse2::copyTile<Element>);
 }
+
+namespace sse2 {
+
+// The strip walk with the mirror half written as whole, aligned cache lines
+// through non-temporal stores, which skip reading each line before it is
+// overwritten. The lines of an output column start wherever its address
+// falls, so a block column's run for that column straddles two lines: the
+// run is staged behind the part of the line the previous block column left
+// (the carry), and the completed line is streamed out. The first piece of
+// each column, which shares a line with the diagonal tile, and the last
+// carry go out as ordinary stores. The stage is one line pair per strip
+// column, a few kilobytes on the stack.
+template <typename Element>
+class LineStreamer {
+public:
+    static constexpr std::int32_t edge = tileEdge<Element>;
+    static constexpr std::int32_t rows = stripRows<Element>;
+
+    LineStreamer(Element* full, std::int32_t order)
+        : full_(full), order_(order), lastFullBlock_(order - order % edge - edge) {}
+
+    struct StagedColumns {
+        Element (*lines)[2 * edge];
+        const std::int32_t* shifts;
+        std::int32_t firstColumn;
+        std::int32_t blockColumn;
+        Element* runAt(std::int32_t outputColumn, std::int32_t firstRow) const {
+            const std::int32_t i = outputColumn - firstColumn;
+            return lines[i] + shifts[i] + (firstRow - blockColumn);
+        }
+    };
+
+    void copyTile(const Element* packed, Element* full, std::int32_t order, std::int32_t firstRow,
+                  std::int32_t firstColumn) {
+        copyTileMirroredTo(packed, full, order, firstRow, firstColumn,
+                           StagedColumns{lines_, shifts_, strip_, firstColumn});
+    }
+
+    void beginStrip(std::int32_t strip, std::int32_t stripEnd) {
+        strip_ = strip;
+        stripEnd_ = stripEnd;
+        for (std::int32_t column = strip; column < stripEnd; ++column) {
+            const auto address = reinterpret_cast<std::uintptr_t>(full_ + columnMajorIndex(0, column, order_));
+            shifts_[column - strip] = static_cast<std::int32_t>(address % 64 / sizeof(Element));
+        }
+    }
+
+    // Strip columns above blockColumn have a full tile in it, staged.
+    void endBlockColumn(std::int32_t blockColumn) {
+        if (blockColumn > lastFullBlock_) return;
+        for (std::int32_t column = strip_; column < std::min(stripEnd_, blockColumn); ++column) {
+            Element* line = lines_[column - strip_];
+            const std::int32_t shift = shifts_[column - strip_];
+            Element* run = full_ + columnMajorIndex(blockColumn, column, order_);
+            if (blockColumn == column - column % edge + edge) {
+                copyElements(line + shift, run, edge - shift);
+            } else {
+                streamLine(line, run - shift);
+            }
+            copyElements(line + edge, line, shift);
+        }
+    }
+
+    void endStrip() {
+        if (lastFullBlock_ < 0) return;
+        const std::int32_t end = lastFullBlock_ + edge;
+        for (std::int32_t column = strip_; column < std::min(stripEnd_, lastFullBlock_); ++column) {
+            const std::int32_t shift = shifts_[column - strip_];
+            copyElements(lines_[column - strip_], full_ + columnMajorIndex(end - shift, column, order_), shift);
+        }
+    }
+
+private:
+    static void streamLine(const Element* from, Element* to) {
+        const auto* source = reinterpret_cast<const __m128i*>(from);
+        auto* target = reinterpret_cast<__m128i*>(to);
+        for (int piece = 0; piece < 4; ++piece) _mm_stream_si128(target + piece, _mm_load_si128(source + piece));
+    }
+
+    Element* full_;
+    std::int32_t order_;
+    std::int32_t lastFullBlock_;
+    std::int32_t strip_ = 0;
+    std::int32_t stripEnd_ = 0;
+    alignas(64) Element lines_[rows][2 * edge];
+    std::int32_t shifts_[rows];
+};
+
+}  // namespace sse2
+
+template <typename Element>
+void unpackStreamingLines(const Element* packed, Element* full, std::int32_t order) {
+    sse2::LineStreamer<Element> streamer(full, order);
+    unpackByStrips(
+        packed, full, order,
+        [&streamer](const Element* from, Element* to, std::int32_t n, std::int32_t row, std::int32_t column) {
+            streamer.copyTile(from, to, n, row, column);
+        },
+        streamer);
+    _mm_sfence();
+}
 #endif
 
 }  // namespace kernels
+
+// Streams the unpacked output's mirror half from this many bytes on; 0 never
+// does. Off by default: on the machines measured so far, the lines a strip
+// streams land a page apart, and that costs more than the reads the ordinary
+// stores make (bench/kernel_bench's "streamed" rows).
+#ifndef TRIPACK_UNPACK_STREAMING_BYTES
+#define TRIPACK_UNPACK_STREAMING_BYTES 0
+#endif
 
 // Fills the n-by-n column-major matrix `full` with the symmetric matrix whose
 // upper triangle `packed` holds: every packed element is read once and stored
@@ -284,6 +425,13 @@ void unpackSse2(const Element* packed, Element* full, std::int32_t order) {
 template <typename Element>
 void unpackSymmetric(const Element* packed, Element* full, std::int32_t order) {
 #if defined(TRIPACK_HAVE_SSE2)
+#if TRIPACK_UNPACK_STREAMING_BYTES > 0
+    const auto bytes = static_cast<std::size_t>(order) * static_cast<std::size_t>(order) * sizeof(Element);
+    if (bytes >= TRIPACK_UNPACK_STREAMING_BYTES) {
+        kernels::unpackStreamingLines(packed, full, order);
+        return;
+    }
+#endif
     kernels::unpackSse2(packed, full, order);
 #else
     kernels::unpackPortable(packed, full, order);

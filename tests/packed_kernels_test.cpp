@@ -25,6 +25,7 @@ std::vector<std::pair<std::string, Kernel<Element>>> unpackKernels() {
     };
 #if defined(TRIPACK_HAVE_SSE2)
     kernels.push_back({"sse2", tripack::kernels::unpackSse2<Element>});
+    kernels.push_back({"streamed lines", tripack::kernels::unpackStreamingLines<Element>});
 #endif
     return kernels;
 }
