@@ -312,12 +312,12 @@ namespace sse2 {
 // The strip walk with the mirror half written as whole, aligned cache lines
 // through non-temporal stores, which skip reading each line before it is
 // overwritten. The lines of an output column start wherever its address
-// falls, so a block column's run for that column straddles two lines: the
-// run is staged behind the part of the line the previous block column left
-// (the carry), and the completed line is streamed out. The first piece of
-// each column, which shares a line with the diagonal tile, and the last
-// carry go out as ordinary stores. The stage is one line pair per strip
-// column, a few kilobytes on the stack.
+// falls, so a block column's run for that column straddles two lines. Each
+// strip column keeps the runs of the previous and of the current block column
+// side by side; the line that ends inside the current run is cut from the
+// pair and streamed out. The first run of each column, which shares a line
+// with the diagonal tile, and the rest of the last run go out as ordinary
+// stores. The pairs take a few kilobytes on the stack.
 template <typename Element>
 class LineStreamer {
 public:
@@ -328,20 +328,17 @@ public:
         : full_(full), order_(order), lastFullBlock_(order - order % edge - edge) {}
 
     struct StagedColumns {
-        Element (*lines)[2 * edge];
-        const std::int32_t* shifts;
+        Element (*pairs)[2 * edge];
         std::int32_t firstColumn;
         std::int32_t blockColumn;
         Element* runAt(std::int32_t outputColumn, std::int32_t firstRow) const {
-            const std::int32_t i = outputColumn - firstColumn;
-            return lines[i] + shifts[i] + (firstRow - blockColumn);
+            return pairs[outputColumn - firstColumn] + edge + (firstRow - blockColumn);
         }
     };
 
     void copyTile(const Element* packed, Element* full, std::int32_t order, std::int32_t firstRow,
                   std::int32_t firstColumn) {
-        copyTileMirroredTo(packed, full, order, firstRow, firstColumn,
-                           StagedColumns{lines_, shifts_, strip_, firstColumn});
+        copyTileMirroredTo(packed, full, order, firstRow, firstColumn, StagedColumns{pairs_, strip_, firstColumn});
     }
 
     void beginStrip(std::int32_t strip, std::int32_t stripEnd) {
@@ -357,15 +354,15 @@ public:
     void endBlockColumn(std::int32_t blockColumn) {
         if (blockColumn > lastFullBlock_) return;
         for (std::int32_t column = strip_; column < std::min(stripEnd_, blockColumn); ++column) {
-            Element* line = lines_[column - strip_];
+            Element* pair = pairs_[column - strip_];
             const std::int32_t shift = shifts_[column - strip_];
             Element* run = full_ + columnMajorIndex(blockColumn, column, order_);
             if (blockColumn == column - column % edge + edge) {
-                copyElements(line + shift, run, edge - shift);
+                copyElements(pair + edge, run, edge - shift);
             } else {
-                streamLine(line, run - shift);
+                streamLine(pair + edge - shift, run - shift);
             }
-            copyElements(line + edge, line, shift);
+            std::memcpy(pair, pair + edge, 64);
         }
     }
 
@@ -374,7 +371,8 @@ public:
         const std::int32_t end = lastFullBlock_ + edge;
         for (std::int32_t column = strip_; column < std::min(stripEnd_, lastFullBlock_); ++column) {
             const std::int32_t shift = shifts_[column - strip_];
-            copyElements(lines_[column - strip_], full_ + columnMajorIndex(end - shift, column, order_), shift);
+            copyElements(pairs_[column - strip_] + edge - shift,
+                         full_ + columnMajorIndex(end - shift, column, order_), shift);
         }
     }
 
@@ -382,7 +380,7 @@ private:
     static void streamLine(const Element* from, Element* to) {
         const auto* source = reinterpret_cast<const __m128i*>(from);
         auto* target = reinterpret_cast<__m128i*>(to);
-        for (int piece = 0; piece < 4; ++piece) _mm_stream_si128(target + piece, _mm_load_si128(source + piece));
+        for (int piece = 0; piece < 4; ++piece) _mm_stream_si128(target + piece, _mm_loadu_si128(source + piece));
     }
 
     Element* full_;
@@ -390,7 +388,7 @@ private:
     std::int32_t lastFullBlock_;
     std::int32_t strip_ = 0;
     std::int32_t stripEnd_ = 0;
-    alignas(64) Element lines_[rows][2 * edge];
+    alignas(64) Element pairs_[rows][2 * edge];
     std::int32_t shifts_[rows];
 };
 
