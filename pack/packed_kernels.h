@@ -31,6 +31,14 @@
 #include <xmmintrin.h>
 #endif
 
+#if defined(__GNUC__)
+#define TRIPACK_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define TRIPACK_NOINLINE __declspec(noinline)
+#else
+#define TRIPACK_NOINLINE
+#endif
+
 namespace tripack {
 
 template <typename Element>
@@ -198,9 +206,11 @@ inline void copyTileMirroredTo(const Element* packed, Element* full, std::int32_
     }
 }
 
+// Kept out of line: inlined into the strip walk, the compiler's unrolling
+// made the double path up to a fifth slower in bench/kernel_bench.
 template <typename Element>
-inline void copyTile(const Element* packed, Element* full, std::int32_t order,
-                     std::int32_t firstRow, std::int32_t firstColumn) {
+TRIPACK_NOINLINE void copyTile(const Element* packed, Element* full, std::int32_t order,
+                               std::int32_t firstRow, std::int32_t firstColumn) {
     copyTileMirroredTo(packed, full, order, firstRow, firstColumn, OutputColumns<Element>{full, order});
 }
 
