@@ -269,10 +269,6 @@ inline void prefetchBlockColumn(const Element* packed, std::int32_t order, std::
     }
 }
 
-// The strip walk, with the tile copy of one path. The packed triangle is cut
-// into edge-by-edge tiles at block rows q <= block columns r; strip s covers
-// block rows s .. s + stripRows - 1 of every block column from s on, so each
-// packed column and each output column is visited once per strip.
 // Hooks let a walk finish what its tile copies leave staged.
 struct NoStripHooks {
     void beginStrip(std::int32_t, std::int32_t) {}
@@ -280,6 +276,10 @@ struct NoStripHooks {
     void endStrip() {}
 };
 
+// The strip walk, with the tile copy of one path. The packed triangle is cut
+// into edge-by-edge tiles at block rows q <= block columns r; strip s covers
+// block rows s .. s + stripRows - 1 of every block column from s on, so each
+// packed column and each output column is visited once per strip.
 template <typename Element, typename TileCopy, typename Hooks = NoStripHooks>
 void unpackByStrips(const Element* packed, Element* full, std::int32_t order, TileCopy copyTile,
                     Hooks&& hooks = Hooks{}) {
