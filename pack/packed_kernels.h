@@ -207,7 +207,7 @@ inline void copyTileMirroredTo(const Element* packed, Element* full, std::int32_
 }
 
 // Kept out of line: inlined into the strip walk, the compiler's unrolling
-// made the double path up to a fifth slower in bench/kernel_bench.
+// made the double path about 15% slower in bench/kernel_bench.
 template <typename Element>
 TRIPACK_NOINLINE void copyTile(const Element* packed, Element* full, std::int32_t order,
                                std::int32_t firstRow, std::int32_t firstColumn) {
