@@ -2,6 +2,7 @@
 #ifndef TRIPACK_GATEWAY_EXPECTATIONS_H
 #define TRIPACK_GATEWAY_EXPECTATIONS_H
 
+#include "precisions.h"
 #include "test_host.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,23 @@ inline std::string refusalWithoutReading(testhost::Gateway gateway,
             << "refusing " << identifier << " called " << function;
     }
     return identifier;
+}
+
+// One input the gateway must refuse, and the mnemonic it must raise.
+struct Refusal {
+    const char* name;
+    std::vector<const mxArray*> inputs;
+    int nlhs;
+    const char* mnemonic;
+};
+
+// Every case refused with "<module>:<mnemonic>" before any read or creation.
+inline void expectRefusals(testhost::Gateway gateway, const char* module,
+                           const std::vector<Refusal>& cases) {
+    for (const auto& c : cases) {
+        EXPECT_EQ(refusalWithoutReading(gateway, c.inputs, c.nlhs), precisions::id(module, c.mnemonic))
+            << c.name;
+    }
 }
 
 // The identifier raised when the host cannot create the output; the first

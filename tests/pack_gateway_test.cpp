@@ -107,12 +107,7 @@ TYPED_TEST(PackGateway, SpecialValuesKeepTheirBits) {
 TYPED_TEST(PackGateway, RefusesBadInputWithItsIdentifierBeforeReadingOrCreating) {
     using E = typename TestFixture::Element;
     const mxClassID own = TypeParam::classId;
-    const struct {
-        const char* name;
-        std::vector<const mxArray*> inputs;
-        int nlhs;
-        const char* mnemonic;
-    } cases[] = {
+    expectations::expectRefusals(TypeParam::pack, TypeParam::packName, {
         {"no input", {}, 1, "notEnoughInputs"},
         {"two outputs", {this->matrix(1, 1, {1})}, 2, "tooManyOutputs"},
         {"other precision", {testhost::makeArray(TypeParam::otherPrecision, 2, 2)}, 1, "invalidClass"},
@@ -134,12 +129,7 @@ TYPED_TEST(PackGateway, RefusesBadInputWithItsIdentifierBeforeReadingOrCreating)
         {"order 46341", {testhost::makeShapeOnly(own, 46341, 46341)}, 1, "orderTooLarge"},
         {"order beyond any index", {testhost::makeShapeOnly(own, SIZE_MAX, SIZE_MAX)}, 1,
          "orderTooLarge"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(expectations::refusalWithoutReading(TypeParam::pack, c.inputs, c.nlhs),
-                  this->id(c.mnemonic))
-            << c.name;
-    }
+    });
 }
 
 TYPED_TEST(PackGateway, FailedCreationIsReportedAndLeavesTheSlotEmpty) {

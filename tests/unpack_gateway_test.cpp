@@ -129,12 +129,7 @@ TYPED_TEST(UnpackGateway, OutputSlotIsSetWhateverTheOutputCountAndLaterInputsAre
 TYPED_TEST(UnpackGateway, RefusesBadInputWithItsIdentifierBeforeReadingOrCreating) {
     using E = typename TestFixture::Element;
     const std::size_t maxRows = tripack::maxPackedRows;
-    const struct {
-        const char* name;
-        std::vector<const mxArray*> inputs;
-        int nlhs;
-        const char* mnemonic;
-    } cases[] = {
+    expectations::expectRefusals(TypeParam::unpack, TypeParam::unpackName, {
         {"no input", {}, 1, "notEnoughInputs"},
         {"two outputs", {this->packed(1, 1, {1})}, 2, "tooManyOutputs"},
         {"other precision", {testhost::makeArray(TypeParam::otherPrecision, 3, 1)}, 1, "invalidClass"},
@@ -152,12 +147,7 @@ TYPED_TEST(UnpackGateway, RefusesBadInputWithItsIdentifierBeforeReadingOrCreatin
          1, "tooFewElements"},
         {"1 row, no columns", {testhost::makeArray(TypeParam::classId, 1, 0)}, 1, "tooFewElements"},
         {"5 rows, no columns", {testhost::makeArray(TypeParam::classId, 5, 0)}, 1, "tooFewElements"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(expectations::refusalWithoutReading(TypeParam::unpack, c.inputs, c.nlhs),
-                  this->id(c.mnemonic))
-            << c.name;
-    }
+    });
     // Lengths just below a packed length hold too few elements for their order.
     for (const std::size_t length : {2, 5, 8, 9, 13, 14, 18, 19, 20, 25, 26, 27}) {
         const auto values = testdata::distinctValues<E>(static_cast<std::int64_t>(length));
