@@ -28,13 +28,13 @@ function build_mex (output_folder)
              'triunpack64', 'unpack', 'triunpack.cpp', 64};
   for k = 1:size (modules, 1)
     [name, folder, source, bits] = modules{k, :};
-    build_one (name, fullfile (root, folder, source), bits, fullfile (root, 'pack'), output_folder);
+    build_one (name, fullfile (root, folder, source), bits, root, output_folder);
     copyfile (fullfile (root, folder, [name '.m']), output_folder);
   end
 end
 
-function build_one (name, source, bits, include_folder, output_folder)
-  common = {['-I' include_folder], sprintf('-DTRIPACK_ELEMENT_BITS=%d', bits)};
+function build_one (name, source, bits, root, output_folder)
+  common = {['-I' fullfile(root, 'common')], ['-I' fullfile(root, 'pack')], ['-I' fullfile(root, 'unpack')], sprintf('-DTRIPACK_ELEMENT_BITS=%d', bits)};
   if (exist ('OCTAVE_VERSION', 'builtin'))
     % Octave's mex returns a status when asked for one instead of raising.
     previous = getenv ('CXXFLAGS');

@@ -4,7 +4,8 @@
 //
 // Row names are direction/type/method/order; ratio_table.py divides each
 // row's median by the memcpy row of the same direction, type and order.
-#include "packed_kernels.h"
+#include "pack_kernel.h"
+#include "unpack_kernel.h"
 #include "reference_walks.h"
 
 #include <benchmark/benchmark.h>

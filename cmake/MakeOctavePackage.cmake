@@ -11,7 +11,7 @@ file(MAKE_DIRECTORY "${top}/src" "${top}/inst")
 configure_file("${SOURCE_DIR}/octave-package/DESCRIPTION.in" "${top}/DESCRIPTION" @ONLY)
 file(COPY "${SOURCE_DIR}/octave-package/INDEX" "${SOURCE_DIR}/octave-package/NEWS"
           "${SOURCE_DIR}/COPYING" DESTINATION "${top}")
-file(GLOB headers "${SOURCE_DIR}/pack/*.h")
+file(GLOB headers "${SOURCE_DIR}/common/*.h" "${SOURCE_DIR}/pack/*.h" "${SOURCE_DIR}/unpack/*.h")
 file(COPY "${SOURCE_DIR}/octave-package/Makefile" ${headers}
           "${SOURCE_DIR}/pack/tripack.cpp" "${SOURCE_DIR}/unpack/triunpack.cpp"
      DESTINATION "${top}/src")

@@ -4,7 +4,7 @@
 #include "mex.h"
 
 #include "gateway_support.h"
-#include "packed_kernels.h"
+#include "pack_kernel.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The kernels against the packed-storage routines of the reference LAPACK,
 // called as a library.
-#include "packed_kernels.h"
+#include "pack_kernel.h"
+#include "unpack_kernel.h"
 #include "test_data.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The layout operations, against independent index arithmetic.
-#include "packed_kernels.h"
+#include "pack_kernel.h"
+#include "unpack_kernel.h"
 #include "packed_layout.h"
 #include "reference_walks.h"
 #include "test_data.h"

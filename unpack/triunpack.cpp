@@ -5,7 +5,7 @@
 #include "mex.h"
 
 #include "gateway_support.h"
-#include "packed_kernels.h"
+#include "unpack_kernel.h"
 
 #include <cstddef>
 #include <cstdint>

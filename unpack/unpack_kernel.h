@@ -1,4 +1,4 @@
-// Fast pack and unpack kernels over the packed upper-triangle layout.
+// The unpack kernel: a packed vector into the full symmetric matrix.
 //
 // They produce exactly what the element-by-element walks produce; only the
 // order in which elements are visited differs, and no caller can see it. Every
@@ -14,100 +14,20 @@
 // registers, down the columns of the strip (lower triangle). The packed runs
 // of the block columns ahead are prefetched. Strip and tile sizes and the
 // prefetch distance were chosen with bench/kernel_bench.
-//
-// The SSE2 path is the x86-64 baseline; every other processor, or a build
-// with TRIPACK_FORCE_PORTABLE, takes the portable path.
-#ifndef TRIPACK_PACKED_KERNELS_H
-#define TRIPACK_PACKED_KERNELS_H
+#ifndef TRIPACK_UNPACK_KERNEL_H
+#define TRIPACK_UNPACK_KERNEL_H
 
 #include "packed_layout.h"
+#include "vector_support.h"
 
 #include <algorithm>
 #include <cstdint>
-
-#if defined(__SSE2__) && !defined(TRIPACK_FORCE_PORTABLE)
-#define TRIPACK_HAVE_SSE2 1
-#include <emmintrin.h>
-#include <xmmintrin.h>
-#endif
-
-#if defined(__GNUC__)
-#define TRIPACK_NOINLINE __attribute__((noinline))
-#elif defined(_MSC_VER)
-#define TRIPACK_NOINLINE __declspec(noinline)
-#else
-#define TRIPACK_NOINLINE
-#endif
+#include <cstring>
 
 namespace tripack {
 
 template <typename Element>
 inline constexpr std::int32_t tileEdge = static_cast<std::int32_t>(64 / sizeof(Element));
-
-namespace kernels {
-
-// Writes the upper triangle of the n-by-n column-major matrix `full` into
-// `packed`. Column j's run of j + 1 elements is contiguous in both arrays, so
-// each run is a single block copy; the output is written strictly in order.
-template <typename Element>
-void packByColumns(const Element* full, Element* packed, std::int32_t order) {
-    std::int32_t position = 0;
-    std::int32_t columnBase = 0;
-    for (std::int32_t column = 0; column <= order - 1; ++column) {
-        copyElements(full + columnBase, packed + position, column + 1);
-        position += column + 1;
-        columnBase += order;
-    }
-}
-
-#if defined(TRIPACK_HAVE_SSE2)
-// The same copy for outputs far larger than the caches: the output is one
-// sequential stream, so its 16-byte chunks go out as non-temporal stores and
-// skip the read of each output line that an ordinary store costs. Only the
-// chunk at each end of a column's run is stored ordinarily.
-template <typename Element>
-void packStreaming(const Element* full, Element* packed, std::int32_t order) {
-    std::int32_t position = 0;
-    std::int32_t columnBase = 0;
-    for (std::int32_t column = 0; column <= order - 1; ++column) {
-        const auto* from = reinterpret_cast<const unsigned char*>(full + columnBase);
-        auto* to = reinterpret_cast<unsigned char*>(packed + position);
-        std::size_t bytes = static_cast<std::size_t>(column + 1) * sizeof(Element);
-        const std::size_t head = std::min(bytes, (16 - reinterpret_cast<std::uintptr_t>(to) % 16) % 16);
-        std::memcpy(to, from, head);
-        from += head;
-        to += head;
-        bytes -= head;
-        for (; bytes >= 16; bytes -= 16, from += 16, to += 16) {
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
-        }
-        std::memcpy(to, from, bytes);
-        position += column + 1;
-        columnBase += order;
-    }
-    _mm_sfence();
-}
-#endif
-
-}  // namespace kernels
-
-// Streams the packed output from this many bytes on.
-#ifndef TRIPACK_PACK_STREAMING_BYTES
-#define TRIPACK_PACK_STREAMING_BYTES (32u << 20)
-#endif
-
-template <typename Element>
-void packUpperTriangle(const Element* full, Element* packed, std::int32_t order) {
-#if defined(TRIPACK_HAVE_SSE2)
-    const auto bytes = static_cast<std::size_t>(packedLength(order)) * sizeof(Element);
-    if (bytes >= TRIPACK_PACK_STREAMING_BYTES) {
-        kernels::packStreaming(full, packed, order);
-        return;
-    }
-#endif
-    kernels::packByColumns(full, packed, order);
-}
 
 namespace kernels {
 
@@ -448,4 +368,4 @@ void unpackSymmetric(const Element* packed, Element* full, std::int32_t order) {
 
 }  // namespace tripack
 
-#endif  // TRIPACK_PACKED_KERNELS_H
+#endif  // TRIPACK_UNPACK_KERNEL_H

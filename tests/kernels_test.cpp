@@ -1,7 +1,8 @@
 // Every kernel and path against the sequential walks, bit for bit: all small
 // orders, odd orders around the tile and strip sizes, both element types, and
 // input and output addresses off the 16-byte grid.
-#include "packed_kernels.h"
+#include "pack_kernel.h"
+#include "unpack_kernel.h"
 #include "reference_walks.h"
 #include "test_data.h"
 

@@ -1,0 +1,85 @@
+// The pack kernel: the upper triangle of an n-by-n column-major matrix, column
+// by column, into its packed vector.
+//
+// Column j's run of j + 1 elements is contiguous in both arrays, so each run
+// is one block copy and the output is written strictly in order. Elements move
+// as bit patterns (memcpy or SSE2 moves, never floating-point arithmetic).
+#ifndef TRIPACK_PACK_KERNEL_H
+#define TRIPACK_PACK_KERNEL_H
+
+#include "packed_layout.h"
+#include "vector_support.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace tripack {
+namespace kernels {
+
+// Writes the upper triangle of the n-by-n column-major matrix `full` into
+// `packed`. Column j's run of j + 1 elements is contiguous in both arrays, so
+// each run is a single block copy; the output is written strictly in order.
+template <typename Element>
+void packByColumns(const Element* full, Element* packed, std::int32_t order) {
+    std::int32_t position = 0;
+    std::int32_t columnBase = 0;
+    for (std::int32_t column = 0; column <= order - 1; ++column) {
+        copyElements(full + columnBase, packed + position, column + 1);
+        position += column + 1;
+        columnBase += order;
+    }
+}
+
+#if defined(TRIPACK_HAVE_SSE2)
+// The same copy for outputs far larger than the caches: the output is one
+// sequential stream, so its 16-byte chunks go out as non-temporal stores and
+// skip the read of each output line that an ordinary store costs. Only the
+// chunk at each end of a column's run is stored ordinarily.
+template <typename Element>
+void packStreaming(const Element* full, Element* packed, std::int32_t order) {
+    std::int32_t position = 0;
+    std::int32_t columnBase = 0;
+    for (std::int32_t column = 0; column <= order - 1; ++column) {
+        const auto* from = reinterpret_cast<const unsigned char*>(full + columnBase);
+        auto* to = reinterpret_cast<unsigned char*>(packed + position);
+        std::size_t bytes = static_cast<std::size_t>(column + 1) * sizeof(Element);
+        const std::size_t head = std::min(bytes, (16 - reinterpret_cast<std::uintptr_t>(to) % 16) % 16);
+        std::memcpy(to, from, head);
+        from += head;
+        to += head;
+        bytes -= head;
+        for (; bytes >= 16; bytes -= 16, from += 16, to += 16) {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+        }
+        std::memcpy(to, from, bytes);
+        position += column + 1;
+        columnBase += order;
+    }
+    _mm_sfence();
+}
+#endif
+
+}  // namespace kernels
+
+// Streams the packed output from this many bytes on.
+#ifndef TRIPACK_PACK_STREAMING_BYTES
+#define TRIPACK_PACK_STREAMING_BYTES (32u << 20)
+#endif
+
+template <typename Element>
+void packUpperTriangle(const Element* full, Element* packed, std::int32_t order) {
+#if defined(TRIPACK_HAVE_SSE2)
+    const auto bytes = static_cast<std::size_t>(packedLength(order)) * sizeof(Element);
+    if (bytes >= TRIPACK_PACK_STREAMING_BYTES) {
+        kernels::packStreaming(full, packed, order);
+        return;
+    }
+#endif
+    kernels::packByColumns(full, packed, order);
+}
+
+}  // namespace tripack
+
+#endif  // TRIPACK_PACK_KERNEL_H
