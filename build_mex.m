@@ -1,10 +1,11 @@
 function build_mex (output_folder)
 %BUILD_MEX Build every tripack module with the host's mex command.
-%   BUILD_MEX builds tripack32, tripack64, triunpack32 and triunpack64 into
-%   the folder mex-build beside this file, each with its help file, in MATLAB
-%   or in GNU Octave. BUILD_MEX(FOLDER) builds them into FOLDER instead. Add
-%   the folder to the path to use the modules. A failed build raises the
-%   error build_mex:failed; nothing fails quietly.
+%   BUILD_MEX builds every module listed in modules.txt (tripack32,
+%   tripack64, triunpack32 and triunpack64) as a MEX file into the folder
+%   mex-build beside this file, each with its help file, in MATLAB or in GNU
+%   Octave. BUILD_MEX(FOLDER) builds them into FOLDER instead. Add the folder
+%   to the path to use the modules. A failed build raises the error
+%   build_mex:failed; nothing fails quietly.
 %
 %   Example:
 %       build_mex ();
@@ -21,28 +22,35 @@ function build_mex (output_folder)
     mkdir (output_folder);
   end
 
-  % Each row: module, source folder, source, element width in bits.
-  modules = {'tripack32',   'pack',   'tripack.cpp',   32;
-             'tripack64',   'pack',   'tripack.cpp',   64;
-             'triunpack32', 'unpack', 'triunpack.cpp', 32;
-             'triunpack64', 'unpack', 'triunpack.cpp', 64};
-  for k = 1:size (modules, 1)
-    [name, folder, source, bits] = modules{k, :};
-    build_one (name, fullfile (root, folder, source), bits, root, output_folder);
+  includes = {['-I' fullfile(root, 'common')], ['-I' fullfile(root, 'pack')], ...
+              ['-I' fullfile(root, 'unpack')]};
+  entries = module_entries (fullfile (root, 'modules.txt'));
+  for k = 1:numel (entries)
+    [folder, name] = fileparts (entries{k});
+    source = fullfile (root, folder, [name '.cpp']);
+    build_one (name, source, includes, output_folder);
     copyfile (fullfile (root, folder, [name '.m']), output_folder);
   end
 end
 
-function build_one (name, source, bits, root, output_folder)
-  common = {['-I' fullfile(root, 'common')], ['-I' fullfile(root, 'pack')], ['-I' fullfile(root, 'unpack')], sprintf('-DTRIPACK_ELEMENT_BITS=%d', bits)};
+function entries = module_entries (list_file)
+  % One FOLDER/NAME a line; lines that start with # are comments.
+  lines = strsplit (fileread (list_file), sprintf ('\n'));
+  lines = strtrim (lines);
+  entries = lines(~cellfun (@isempty, lines) & ~strncmp (lines, '#', 1));
+end
+
+function build_one (name, source, includes, output_folder)
   if (exist ('OCTAVE_VERSION', 'builtin'))
     % Octave's mex returns a status when asked for one instead of raising.
     previous = getenv ('CXXFLAGS');
     setenv ('CXXFLAGS', [strtrim(mkoctfile ('-p', 'CXXFLAGS')) ' -std=c++17']);
     restore = onCleanup (@() setenv ('CXXFLAGS', previous));
-    [~, status] = mkoctfile ('--mex', common{:}, '-o', fullfile (output_folder, [name '.' mexext()]), source);
+    output = fullfile (output_folder, [name '.' mexext()]);
+    [~, status] = mkoctfile ('--mex', includes{:}, '-o', output, source);
     if (status ~= 0)
-      error ('build_mex:failed', 'expected %s to build from %s, but the compiler failed (status %d).',
+      error ('build_mex:failed', ...
+             'expected %s to build from %s, but the compiler failed (status %d).', ...
              name, source, status);
     end
   else
@@ -53,9 +61,9 @@ function build_one (name, source, bits, root, output_folder)
       language = 'CXXFLAGS=$CXXFLAGS -std=c++17';
     end
     try
-      mex ('-R2017b', common{:}, language, '-outdir', output_folder, '-output', name, source);
+      mex ('-R2017b', includes{:}, language, '-outdir', output_folder, '-output', name, source);
     catch failure
-      error ('build_mex:failed', 'expected %s to build from %s, but mex failed: %s',
+      error ('build_mex:failed', 'expected %s to build from %s, but mex failed: %s', ...
              name, source, failure.message);
     end
   end

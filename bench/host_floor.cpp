@@ -6,26 +6,11 @@
 // the difference to a module is the module's own work.
 #include "mex.h"
 
+#include "floor_reads.h"
 #include "packed_layout.h"
 
 #include <cstdint>
 #include <cstring>
-
-namespace {
-
-volatile std::uint64_t sink;  // keeps the reads from being optimised away
-
-std::uint64_t readRun(const unsigned char* bytes, std::size_t count) {
-    std::uint64_t folded = 0;
-    for (std::size_t i = 0; i + 8 <= count; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        folded ^= word;
-    }
-    return folded;
-}
-
-}  // namespace
 
 void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     if (nrhs != 2 || mxIsSparse(prhs[0]) || mxIsComplex(prhs[0]) ||
@@ -44,16 +29,7 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     }
 
     const auto* bytes = static_cast<const unsigned char*>(mxGetData(input));
-    std::uint64_t folded = 0;
-    if (pack) {
-        for (std::int32_t column = 0; column < order; ++column) {
-            folded ^= readRun(bytes + static_cast<std::size_t>(column) * static_cast<std::size_t>(order) * size,
-                              static_cast<std::size_t>(column + 1) * size);
-        }
-    } else {
-        folded = readRun(bytes, static_cast<std::size_t>(length) * size);
-    }
-    sink = folded;
+    floorreads::readWhatTheDirectionReads(bytes, size, order, static_cast<std::size_t>(length), pack);
 
     const mwSize outRows = static_cast<mwSize>(pack ? length : order);
     const mwSize outColumns = static_cast<mwSize>(pack ? 1 : order);

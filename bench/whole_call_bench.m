@@ -1,11 +1,25 @@
-% Whole calls in Octave: each module against the idioms users write instead,
-% and against the host's floor (host_floor: the same reads, an output of the
-% same size filled with one byte value). Prints median times and ratios.
-% Run with the module folder and this folder on the path.
+% Whole calls in Octave (an Octave-only script): each module in both
+% bindings, MEX and Octave-native, against the idioms users write instead and
+% against each binding's floor (host_floor and native_floor: the same reads,
+% an output of the same size written once). Prints median times and ratios.
+% Run with the Octave-native modules and the bench folder on the path, and
+% TRIPACK_MEX_DIR naming the folder of the MEX modules.
 orders = [256, 1024, 2048, 4096, 8192];
 classes = {"single", "double"};
-packers = struct ("single", @tripack32, "double", @tripack64);
-unpackers = struct ("single", @triunpack32, "double", @triunpack64);
+
+% The MEX modules share their names with the native ones: copies under other
+% names let both run in one session.
+mex_copies = tempname ();
+mkdir (mex_copies);
+for name = {"tripack32", "tripack64", "triunpack32", "triunpack64"}
+  copyfile (fullfile (getenv ("TRIPACK_MEX_DIR"), [name{1} ".mex"]), ...
+            fullfile (mex_copies, ["mex_" name{1} ".mex"]));
+endfor
+addpath (mex_copies);
+
+packers = struct ("single", {{@mex_tripack32, @tripack32}}, "double", {{@mex_tripack64, @tripack64}});
+unpackers = struct ("single", {{@mex_triunpack32, @triunpack32}}, ...
+                    "double", {{@mex_triunpack64, @triunpack64}});
 
 function t = median_time (f, repetitions)
   times = zeros (1, repetitions);
@@ -24,8 +38,8 @@ function M = unpack_idiom (v, n, cls)
   M = M + triu (M, 1).';
 endfunction
 
-printf ("%-6s %-6s %6s %11s %11s %11s %12s %12s\n", "call", "type", "order", ...
-        "module ms", "idiom ms", "floor ms", "module/idiom", "module/floor");
+printf ("%-6s %-6s %5s %8s %8s %8s %8s %8s %11s %12s\n", "call", "type", "order", ...
+        "mex ms", "oct ms", "idiom ms", "mexfl ms", "octfl ms", "oct/idiom", "oct/octfloor");
 for c = 1:numel (classes)
   cls = classes{c};
   pack = packers.(cls);
@@ -34,16 +48,19 @@ for c = 1:numel (classes)
     repetitions = max (5, round (2e7 / n^2));
     A = rand (n, cls);
     A = triu (A) + triu (A, 1).';
-    v = pack (A);
-    calls = {"pack", @() pack (A), @() A(triu (true (n))), @() host_floor (A, 1);
-            "unpack", @() unpack (v), @() unpack_idiom (v, n, cls), @() host_floor (v, 2)};
-    for r = 1:size (calls, 1)
-      [call, module, idiom, floor_call] = calls{r, :};
-      t = [median_time(module, repetitions), median_time(idiom, repetitions), ...
-           median_time(floor_call, repetitions)];
-      printf ("%-6s %-6s %6d %11.2f %11.2f %11.2f %12.2f %12.2f\n", call, cls, n, ...
-              1e3 * t, t(1) / t(2), t(1) / t(3));
+    v = pack{2} (A);
+    calls = {"pack", @() pack{1} (A), @() pack{2} (A), @() A(triu (true (n))), ...
+             @() host_floor (A, 1), @() native_floor (A, 1);
+             "unpack", @() unpack{1} (v), @() unpack{2} (v), @() unpack_idiom (v, n, cls), ...
+             @() host_floor (v, 2), @() native_floor (v, 2)};
+    for r = 1:rows (calls)
+      t = cellfun (@(f) median_time (f, repetitions), calls(r, 2:end));
+      printf ("%-6s %-6s %5d %8.2f %8.2f %8.2f %8.2f %8.2f %11.2f %12.2f\n", calls{r, 1}, cls, n, ...
+              1e3 * t, t(2) / t(3), t(2) / t(5));
     endfor
     clear A v;
   endfor
 endfor
+rmpath (mex_copies);
+confirm_recursive_rmdir (false, "local");
+rmdir (mex_copies, "s");

@@ -10,23 +10,16 @@ set(TRIPACK_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=a
     -fno-omit-frame-pointer)
 
 function(tripack_add_test_gateways target out_objects)
-  set(gateways
-    "tripack32|${PROJECT_SOURCE_DIR}/pack/tripack.cpp|32"
-    "tripack64|${PROJECT_SOURCE_DIR}/pack/tripack.cpp|64"
-    "triunpack32|${PROJECT_SOURCE_DIR}/unpack/triunpack.cpp|32"
-    "triunpack64|${PROJECT_SOURCE_DIR}/unpack/triunpack.cpp|64")
+  tripack_modules(entries)
   set(objects "")
-  foreach(entry IN LISTS gateways)
-    string(REPLACE "|" ";" fields "${entry}")
-    list(GET fields 0 module)
-    list(GET fields 1 source)
-    list(GET fields 2 bits)
+  foreach(entry IN LISTS entries)
+    get_filename_component(module "${entry}" NAME)
     set(object ${target}_${module})
-    add_library(${object} OBJECT "${source}")
+    add_library(${object} OBJECT "${PROJECT_SOURCE_DIR}/${entry}.cpp")
     target_include_directories(${object} BEFORE PRIVATE "${PROJECT_SOURCE_DIR}/tests/host")
     target_link_libraries(${object} PRIVATE tripack_layout)
     target_compile_definitions(${object} PRIVATE
-      mexFunction=${module}Gateway TRIPACK_ELEMENT_BITS=${bits})
+      mexFunction=${module}Gateway)
     tripack_warnings(${object})
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:${object}>)
     list(APPEND objects ${object})

@@ -80,6 +80,20 @@ void packUpperTriangle(const Element* full, Element* packed, std::int32_t order)
     kernels::packByColumns(full, packed, order);
 }
 
+// The same pack for a matrix whose elements lie `stride` apart (the real
+// parts of interleaved complex data, read in place).
+template <typename Element>
+void packUpperTriangleStrided(const Element* full, std::ptrdiff_t stride, Element* packed,
+                              std::int32_t order) {
+    std::size_t position = 0;
+    for (std::int32_t column = 0; column < order; ++column) {
+        const Element* from = full + static_cast<std::ptrdiff_t>(column) * order * stride;
+        for (std::int32_t row = 0; row <= column; ++row) {
+            copyElements(from + row * stride, packed + position++, 1);
+        }
+    }
+}
+
 }  // namespace tripack
 
 #endif  // TRIPACK_PACK_KERNEL_H

@@ -28,9 +28,11 @@ protected:
     }
 };
 
-// A successful call asks only about its input until it reads the input's
-// data; then it creates the output with `creationArguments` and reads the
-// output's data back (the test host checks it stands in the first slot).
+// A successful call asks only about its input's storage and class, then
+// fetches its data address, then its shape (in that order, as Octave leaks
+// when a complex array's shape comes first); then it creates the output with
+// `creationArguments` and reads the output's data back (the test host checks
+// it stands in the first slot).
 inline void expectChecksThenReadCreateFill(const mxArray* input, const mxArray* output,
                                            const std::string& creation,
                                            const std::vector<std::size_t>& creationArguments) {
@@ -39,27 +41,31 @@ inline void expectChecksThenReadCreateFill(const mxArray* input, const mxArray* 
         return call.function == "mxGetPr";
     });
     ASSERT_NE(firstRead, calls.end());
-    EXPECT_EQ(firstRead->array, input);
-    ASSERT_EQ(calls.end() - firstRead, 3);
-    EXPECT_EQ(firstRead[1].function, creation);
-    EXPECT_EQ(firstRead[1].arguments, creationArguments);
-    EXPECT_EQ(firstRead[2].function, "mxGetPr");
-    EXPECT_EQ(firstRead[2].array, output);
+    ASSERT_EQ(calls.end() - firstRead, 5);
+    const std::vector<std::pair<std::string, const mxArray*>> expected = {
+        {"mxGetPr", input}, {"mxGetM", input}, {"mxGetN", input}, {creation, output}, {"mxGetPr", output}};
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(firstRead[static_cast<std::ptrdiff_t>(k)].function, expected[k].first) << "call " << k;
+        EXPECT_EQ(firstRead[static_cast<std::ptrdiff_t>(k)].array, expected[k].second) << "call " << k;
+    }
+    EXPECT_EQ(firstRead[3].arguments, creationArguments);
     for (auto call = calls.begin(); call != firstRead; ++call) {
         EXPECT_EQ(call->array, input) << call->function;
+        EXPECT_TRUE(call->function != "mxGetM" && call->function != "mxGetN")
+            << "asked for the shape before the data address";
     }
 }
 
-// The identifier a refused call raised, expecting that it neither read any
-// array's data nor created an array on the way.
-inline std::string refusalWithoutReading(testhost::Gateway gateway,
+// The identifier a refused call raised, expecting that it created no array on
+// the way. It may fetch the input's data address, never read through it:
+// shape-only inputs fault on any read.
+inline std::string refusalBeforeCreating(testhost::Gateway gateway,
                                          const std::vector<const mxArray*>& inputs, int nlhs = 1) {
     const std::size_t callsBefore = testhost::calls().size();
     const std::string identifier = testhost::errorIdOf(gateway, inputs, nlhs);
     for (std::size_t i = callsBefore; i < testhost::calls().size(); ++i) {
         const std::string& function = testhost::calls()[i].function;
-        EXPECT_TRUE(function != "mxGetPr" && function.rfind("mxCreate", 0) != 0)
-            << "refusing " << identifier << " called " << function;
+        EXPECT_TRUE(function.rfind("mxCreate", 0) != 0) << "refusing " << identifier << " called " << function;
     }
     return identifier;
 }
@@ -72,11 +78,11 @@ struct Refusal {
     const char* mnemonic;
 };
 
-// Every case refused with "<module>:<mnemonic>" before any read or creation.
+// Every case refused with "<module>:<mnemonic>" before any creation.
 inline void expectRefusals(testhost::Gateway gateway, const char* module,
                            const std::vector<Refusal>& cases) {
     for (const auto& c : cases) {
-        EXPECT_EQ(refusalWithoutReading(gateway, c.inputs, c.nlhs), precisions::id(module, c.mnemonic))
+        EXPECT_EQ(refusalBeforeCreating(gateway, c.inputs, c.nlhs), precisions::id(module, c.mnemonic))
             << c.name;
     }
 }

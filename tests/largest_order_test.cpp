@@ -79,10 +79,10 @@ TEST_F(LargestOrder, UnpacksOrder46340) {
 }
 
 TEST_F(LargestOrder, OneBeyondIsRefusedWithoutAllocating) {
-    EXPECT_EQ(expectations::refusalWithoutReading(
+    EXPECT_EQ(expectations::refusalBeforeCreating(
                   tripack32Gateway, {testhost::makeShapeOnly(mxSINGLE_CLASS, order + 1, order + 1)}),
               "tripack32:orderTooLarge");
-    EXPECT_EQ(expectations::refusalWithoutReading(
+    EXPECT_EQ(expectations::refusalBeforeCreating(
                   triunpack32Gateway, {testhost::makeShapeOnly(mxSINGLE_CLASS, 1u << 30, 1)}),
               "triunpack32:tooManyRows");
 }

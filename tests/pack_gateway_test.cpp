@@ -104,7 +104,7 @@ TYPED_TEST(PackGateway, SpecialValuesKeepTheirBits) {
     }
 }
 
-TYPED_TEST(PackGateway, RefusesBadInputWithItsIdentifierBeforeReadingOrCreating) {
+TYPED_TEST(PackGateway, RefusesBadInputWithItsIdentifierBeforeCreating) {
     using E = typename TestFixture::Element;
     const mxClassID own = TypeParam::classId;
     expectations::expectRefusals(TypeParam::pack, TypeParam::packName, {
@@ -144,7 +144,7 @@ TYPED_TEST(PackGateway, MessagesSayWhatWasExpectedAndWhatCame) {
     } catch (const testhost::MexError& error) {
         EXPECT_EQ(std::string(error.what()),
                   std::string("expected a ") + (sizeof(typename TestFixture::Element) == 4 ? "single" : "double") +
-                      " array, got a int8 array.");
+                      " array, got an int8 array.");
     }
 }
 

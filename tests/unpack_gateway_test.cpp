@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -126,7 +128,7 @@ TYPED_TEST(UnpackGateway, OutputSlotIsSetWhateverTheOutputCountAndLaterInputsAre
     for (const auto& call : testhost::calls()) EXPECT_NE(call.array, other) << call.function;
 }
 
-TYPED_TEST(UnpackGateway, RefusesBadInputWithItsIdentifierBeforeReadingOrCreating) {
+TYPED_TEST(UnpackGateway, RefusesBadInputWithItsIdentifierBeforeCreating) {
     using E = typename TestFixture::Element;
     const std::size_t maxRows = tripack::maxPackedRows;
     expectations::expectRefusals(TypeParam::unpack, TypeParam::unpackName, {
@@ -151,7 +153,7 @@ TYPED_TEST(UnpackGateway, RefusesBadInputWithItsIdentifierBeforeReadingOrCreatin
     // Lengths just below a packed length hold too few elements for their order.
     for (const std::size_t length : {2, 5, 8, 9, 13, 14, 18, 19, 20, 25, 26, 27}) {
         const auto values = testdata::distinctValues<E>(static_cast<std::int64_t>(length));
-        EXPECT_EQ(expectations::refusalWithoutReading(TypeParam::unpack,
+        EXPECT_EQ(expectations::refusalBeforeCreating(TypeParam::unpack,
                                                       {this->packed(length, 1, values)}),
                   this->id("tooFewElements"))
             << "length " << length;
@@ -161,6 +163,32 @@ TYPED_TEST(UnpackGateway, RefusesBadInputWithItsIdentifierBeforeReadingOrCreatin
 TYPED_TEST(UnpackGateway, FailedCreationIsReportedAndLeavesTheSlotEmpty) {
     EXPECT_EQ(expectations::refusalOfFailedCreation(TypeParam::unpack, this->packed(3, 1, {1, 2, 3})),
               this->id("outOfMemory"));
+}
+
+TYPED_TEST(UnpackGateway, MessagesSayWhatWasExpectedAndWhatCameInPlainWords) {
+    const struct {
+        const mxArray* input;
+        const char* message;
+    } cases[] = {
+        {testhost::makeArray(mxINT8_CLASS, 3, 1), "got an int8 array."},
+        {testhost::makeArray(mxUINT8_CLASS, 3, 1), "got a uint8 array."},
+        {testhost::makeArray(TypeParam::classId, 1, 0),
+         "expected at least 1 element (the packed length of order 1, which 1 row gives), got 1-by-0."},
+        {testhost::makeArray(TypeParam::classId, 2, 1),
+         "expected at least 3 elements (the packed length of order 2, which 2 rows give), got 2-by-1."},
+        {testhost::makeShapeOnly(TypeParam::classId, std::size_t{1} << 31, 1),
+         "expected at most 1073741823 rows, got 2147483648."},
+    };
+    for (const auto& c : cases) {
+        try {
+            testhost::callGateway(TypeParam::unpack, {c.input});
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const testhost::MexError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.substr(message.size() - std::min(message.size(), std::strlen(c.message))),
+                      c.message);
+        }
+    }
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
+function varargout = triunpack32 (varargin)
 %TRIUNPACK32 Unpack a single-precision packed vector into its symmetric matrix.
 %   A = TRIUNPACK32(V) returns the N-by-N single symmetric matrix whose upper
 %   triangle, diagonal included, the single packed vector V holds, as
-%   TRIPACK32 writes it: column by column, each column from row 1 down to the
-%   diagonal. Each element of V lands in the upper triangle and in its mirror
-%   below the diagonal. For N = 3:
+%   TRIPACK32 writes it: column by column, each column from row 1 down to
+%   the diagonal. Each element of V lands in the upper triangle and in its
+%   mirror below the diagonal. For N = 3:
 %
 %                                          [ v1 v2 v4 ]
 %       V = [v1; v2; v3; v4; v5; v6]  ->   [ v2 v3 v5 ]
@@ -21,32 +22,44 @@
 %     V may have at most 2^30-1 rows .................. tooManyRows
 %     V must hold the N*(N+1)/2 packed elements ....... tooFewElements
 %     the output could not be allocated ............... outOfMemory
+%     the module is not built or not on the path ...... notBuilt
+%   Built as a MEX file and run in Octave, a failed allocation raises
+%   Octave's own out-of-memory error instead of outOfMemory.
+%
 %   V with no rows gives a 0-by-0 matrix. Only the first N*(N+1)/2 elements
-%   are read: a row vector gives the 1-by-1 matrix of its first element,
-%   further columns are ignored, and so are the trailing elements of a length
-%   that is not a packed length, such as 4 (read as order 2). A complex V
-%   unpacks its real part; inputs after the first are ignored.
+%   of V are read, in column order through the whole array, whatever its
+%   number of columns: a row vector gives the 1-by-1 matrix of its first
+%   element; a length that is no packed length, such as 4, is read as the
+%   order below it and its trailing elements are ignored; and a V of several
+%   columns is read on into its next columns, so [1 2; 3 4] gives [1 3; 3 2].
+%   A 3-D V counts its pages as further columns. A complex V unpacks its real
+%   part. Inputs after the first are ignored.
 %
 %   Example:
-%       A = single (magic (4)); A = A + A.';
-%       isequal (triunpack32 (tripack32 (A)), A)   % true
+%       A = single(magic(4)); A = A + A.';
+%       isequal(triunpack32(tripack32(A)), A)   % true
 %
 %   See also TRIPACK32, TRIUNPACK64, TRIU.
 
-% The body runs only when the compiled module is missing from the path.
+% Runs only when the compiled module is missing from the path.
 error('triunpack32:notBuilt', ...
       'triunpack32 is not built: build the module and put its folder on the path.');
+end
 
 %!error id=triunpack32:notEnoughInputs triunpack32 ()
 %!error id=triunpack32:tooManyOutputs [a, b] = triunpack32 (single (1))
-%!error id=triunpack32:invalidClass triunpack32 ([1; 2; 3])
+%!error id=triunpack32:invalidClass triunpack32 (1)
 %!error id=triunpack32:invalidClass triunpack32 (int16 ([1; 2; 3]))
+%!error id=triunpack32:invalidClass triunpack32 (uint8 ([1; 2; 3]))
 %!error id=triunpack32:invalidClass triunpack32 (true (3, 1))
 %!error id=triunpack32:invalidClass triunpack32 ("abc")
 %!error id=triunpack32:invalidClass triunpack32 ({1; 2; 3})
 %!error id=triunpack32:invalidClass triunpack32 (struct ("a", 1))
+%!error id=triunpack32:invalidClass triunpack32 (@cos)
 %!error id=triunpack32:sparseInput triunpack32 (sparse ([1; 2; 3]))
+%!error id=triunpack32:sparseInput triunpack32 (sparse ([true; false; true]))
 %!error id=triunpack32:tooFewElements triunpack32 (single ([1; 2]))
-%!error id=triunpack32:tooFewElements triunpack32 (single ((1:9).'))
+%!error id=triunpack32:tooFewElements triunpack32 (single ((1:14).'))
+%!error id=triunpack32:tooFewElements triunpack32 (zeros (1, 0, "single"))
 %!error id=triunpack32:tooFewElements triunpack32 (zeros (3, 0, "single"))
 %!error id=triunpack32:tooManyRows triunpack32 (zeros (2^30, 0, "single"))

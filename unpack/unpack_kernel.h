@@ -366,6 +366,33 @@ void unpackSymmetric(const Element* packed, Element* full, std::int32_t order) {
 #endif
 }
 
+// The same unpack for a packed vector whose elements lie `stride` apart (the
+// real parts of interleaved complex data, read in place): each column's run
+// is copied down its output column, and the mirror half is filled from the
+// finished upper half by blocks, so no pass strides across whole rows.
+template <typename Element>
+void unpackSymmetricStrided(const Element* packed, std::ptrdiff_t stride, Element* full,
+                            std::int32_t order) {
+    std::size_t position = 0;
+    for (std::int32_t column = 0; column < order; ++column) {
+        Element* to = full + columnMajorIndex(0, column, order);
+        for (std::int32_t row = 0; row <= column; ++row) {
+            copyElements(packed + static_cast<std::ptrdiff_t>(position++) * stride, to + row, 1);
+        }
+    }
+    constexpr std::int32_t block = 32;
+    for (std::int32_t firstColumn = 0; firstColumn < order; firstColumn += block) {
+        for (std::int32_t firstRow = firstColumn; firstRow < order; firstRow += block) {
+            for (std::int32_t column = firstColumn; column < std::min(firstColumn + block, order); ++column) {
+                for (std::int32_t row = std::max(firstRow, column + 1); row < std::min(firstRow + block, order); ++row) {
+                    copyElements(full + columnMajorIndex(column, row, order),
+                                 full + columnMajorIndex(row, column, order), 1);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace tripack
 
 #endif  // TRIPACK_UNPACK_KERNEL_H

@@ -3,6 +3,7 @@
 // module from the closed list, or return exactly what the plain reference
 // below computes. Built with AddressSanitizer and UBSan, so any access past
 // an array's data ends the run too.
+#include "error_ids.h"
 #include "precisions.h"
 #include "test_host.h"
 
@@ -37,13 +38,14 @@ private:
     std::abort();
 }
 
-const char* const mnemonics[] = {"notEnoughInputs", "tooManyOutputs", "invalidClass",
-                                 "sparseInput",     "orderTooLarge",  "tooFewColumns",
-                                 "tooManyRows",     "tooFewElements", "outOfMemory"};
-
+// An identifier of the module with a mnemonic its direction may raise.
 bool isModuleIdentifier(const std::string& identifier, const std::string& module) {
-    for (const char* mnemonic : mnemonics) {
-        if (identifier == module + ":" + mnemonic) return true;
+    const bool packing = module.rfind("tripack", 0) == 0;
+    for (const tripack::Mnemonic& mnemonic : tripack::allMnemonics) {
+        const bool raisable = mnemonic.raisedBy == tripack::RaisedBy::everyModule ||
+                              mnemonic.raisedBy == (packing ? tripack::RaisedBy::packing
+                                                            : tripack::RaisedBy::unpacking);
+        if (raisable && identifier == module + ":" + mnemonic.name) return true;
     }
     return false;
 }

@@ -4,6 +4,12 @@
 #include <cstdio>
 #include <memory>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#endif
+
 struct mxArray_tag {
     mxClassID classId = mxUNKNOWN_CLASS;
     std::size_t rows = 0;
@@ -51,6 +57,19 @@ std::unique_ptr<unsigned char[]> buffer(std::size_t bytes, unsigned char fill) {
     std::unique_ptr<unsigned char[]> data(new unsigned char[bytes]);
     std::memset(data.get(), fill, bytes);
     return data;
+}
+
+// The data address of a shape-only array: a page that faults on any access,
+// so a gateway may fetch the address but never read through it.
+void* inaccessiblePage() {
+    static void* const page = [] {
+#if defined(_WIN32)
+        return VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
+#else
+        return mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+#endif
+    }();
+    return page;
 }
 
 mxArray_tag* adopt(std::unique_ptr<mxArray_tag> array) {
@@ -171,7 +190,6 @@ std::size_t mxGetN(const mxArray* array) {
 double* mxGetPr(const mxArray* array) {
     testhost::record("mxGetPr", array);
     const mxArray_tag& target = testhost::known(array);
-    if (target.shapeOnly) throw HostMisuse("read the data of an array that is too large to hold");
     if (testhost::elementSize(target.classId) == 0) {
         throw HostMisuse("read the data of an array that has no numeric data");
     }
@@ -179,6 +197,7 @@ double* mxGetPr(const mxArray* array) {
     if (target.createdByGateway && slots != nullptr && slots[0] != array) {
         throw HostMisuse("read an output's data before storing it in the first output slot");
     }
+    if (target.shapeOnly) return static_cast<double*>(testhost::inaccessiblePage());
     return static_cast<double*>(static_cast<void*>(target.real.get()));
 }
 

@@ -37,7 +37,8 @@ struct Call {
 // A dense array of `rows * columns` elements; new elements are zero.
 mxArray* makeArray(mxClassID classId, std::size_t rows, std::size_t columns,
                    bool complex = false);
-// An array that reports its shape but holds no data; reading it is a misuse.
+// An array that reports its shape but holds no data: its data address points
+// at a page that faults on any read.
 mxArray* makeShapeOnly(mxClassID classId, std::size_t rows, std::size_t columns);
 mxArray* makeSparse(mxClassID classId, std::size_t rows, std::size_t columns);
 

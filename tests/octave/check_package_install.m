@@ -1,7 +1,8 @@
 function status = check_package_install (tarball)
   % Installs the package TARBALL into a temporary prefix, loads it, and checks
-  % that every module runs as its .mex with its help text, and that the
-  % refusal tests beside each help text pass. Returns 0 when all is well.
+  % that every module runs as its Octave-native .oct with its help text, that
+  % the refusal tests beside each help text pass, and that pkg test runs them
+  % all. Returns 0 when all is well.
   % Lists and prefix point into the temporary folder, so no package list of
   % the user (or of the system, when run as root) is touched.
   root = tempname ();
@@ -18,17 +19,21 @@ function status = check_package_install (tarball)
   for k = 1:numel (modules)
     name = modules{k};
     where = which (name);
-    [folder, ~, ext] = fileparts (where);
-    failures += report (strcmp (ext, ".mex") && strncmp (where, root, numel (root)),
+    [~, ~, ext] = fileparts (where);
+    failures += report (strcmp (ext, ".oct") && strncmp (where, root, numel (root)),
                         "%s runs as %s", name, where);
-    failures += report (exist (fullfile (folder, [name ".m"]), "file") == 2,
-                        "%s has its help file beside it", name);
+    failures += report (strncmp (which ([name ".m"]), root, numel (root)),
+                        "%s has its help file on the path", name);
     text = evalc (sprintf ("help %s", name));
     failures += report (! isempty (strfind (text, "See also")), "help %s shows its text", name);
     [passed, total] = test (name, "quiet", stdout);
     failures += report (total > 0 && passed == total, "%s: %d of %d package tests passed",
                         name, passed, total);
   endfor
+  log = evalc ("pkg ('test', 'tripack')");
+  passed = regexp (log, 'PASS\s+(\d+)', "tokens", "once");
+  failures += report (! isempty (regexp (log, 'FAIL\s+0\>', "once")) && ! isempty (passed)
+                      && str2double (passed{1}) > 0, "pkg test tripack passes");
   A = magic (5); A = A + A.';
   failures += report (isequal (triunpack64 (tripack64 (A)), A), "double round trip");
   failures += report (isequal (triunpack32 (tripack32 (single (A))), single (A)),

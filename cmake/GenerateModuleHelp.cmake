@@ -1,0 +1,47 @@
+# Writes the docstrings of the Octave-native modules, each the help text of
+# the module's help file, as one C++ header: cmake -P with SOURCE_DIR (the
+# folder of modules.txt and of the help files) and OUTPUT set.
+#
+# The help text is the first block of comment lines after the function line,
+# with each line's leading % removed, as Octave shows a help file's text.
+file(STRINGS "${SOURCE_DIR}/modules.txt" entries REGEX "^[a-z]")
+set(help_files "")
+foreach(entry IN LISTS entries)
+  list(APPEND help_files "${SOURCE_DIR}/${entry}.m")
+endforeach()
+set(header "// Generated from the modules' help files; do not edit.\n")
+string(APPEND header "#ifndef TRIPACK_MODULE_HELP_H\n#define TRIPACK_MODULE_HELP_H\n\n")
+string(APPEND header "namespace tripack {\nnamespace help {\n")
+foreach(help_file IN LISTS help_files)
+  get_filename_component(name "${help_file}" NAME_WE)
+  # Brackets and semicolons would split or join CMake list items: hold them
+  # out of the way while the text is cut into lines.
+  file(READ "${help_file}" content)
+  string(REPLACE "[" "@LB@" content "${content}")
+  string(REPLACE "]" "@RB@" content "${content}")
+  string(REPLACE ";" "@SC@" content "${content}")
+  string(REPLACE "\n" ";" lines "${content}")
+  set(text "")
+  set(in_block FALSE)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*%(.*)$")
+      set(in_block TRUE)
+      string(REPLACE "\\" "\\\\" body "${CMAKE_MATCH_1}")
+      string(REPLACE "\"" "\\\"" body "${body}")
+      string(REPLACE "@LB@" "[" body "${body}")
+      string(REPLACE "@RB@" "]" body "${body}")
+      string(REPLACE "@SC@" ";" body "${body}")
+      string(APPEND text "    \"${body}\\n\"\n")
+    elseif(in_block)
+      break()
+    endif()
+  endforeach()
+  if(text STREQUAL "")
+    message(FATAL_ERROR "${help_file} has no help text")
+  endif()
+  string(APPEND header "inline constexpr char ${name}[] =\n${text};\n")
+endforeach()
+string(APPEND header "}  // namespace help\n}  // namespace tripack\n\n#endif\n")
+file(WRITE "${OUTPUT}.tmp" "${header}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

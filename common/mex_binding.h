@@ -1,0 +1,112 @@
+// The gateway logic bound to the host's MEX interface: each module exports
+// mexFunction, which answers the logic's questions through libmx.
+//
+// Creating the output stores it in the first output slot at once, so the host
+// owns it from then on. The data address of the input is fetched after the
+// class and sparse checks (a function handle has none) and before its shape:
+// Octave leaks a copy of a complex array's real part when its shape or its
+// class name is asked for first.
+#ifndef TRIPACK_MEX_BINDING_H
+#define TRIPACK_MEX_BINDING_H
+
+#include "mex.h"
+
+#include "gateway_logic.h"
+
+#include <cstddef>
+#include <cstdlib>
+
+namespace tripack {
+
+template <typename Element>
+struct MexClass;
+template <>
+struct MexClass<float> {
+    static constexpr mxClassID id = mxSINGLE_CLASS;
+    static mxArray* createReal(mwSize rows, mwSize columns) {
+        return mxCreateNumericMatrix(rows, columns, mxSINGLE_CLASS, mxREAL);
+    }
+};
+template <>
+struct MexClass<double> {
+    static constexpr mxClassID id = mxDOUBLE_CLASS;
+    static mxArray* createReal(mwSize rows, mwSize columns) {
+        return mxCreateDoubleMatrix(rows, columns, mxREAL);
+    }
+};
+
+class MexCall {
+public:
+    MexCall(const char* module, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
+        : module_(module), nlhs_(nlhs), plhs_(plhs), nrhs_(nrhs), prhs_(prhs) {}
+
+    const char* module() const { return module_; }
+    int inputCount() const { return nrhs_; }
+    int outputCount() const { return nlhs_; }
+    bool inputIsSparse() const { return mxIsSparse(prhs_[0]); }
+    // Named from the class ID where it can be: Octave's mxGetClassName makes
+    // a complex array leak a copy of its real part.
+    const char* inputClassName() const {
+        switch (mxGetClassID(prhs_[0])) {
+            case mxCELL_CLASS: return "cell";
+            case mxSTRUCT_CLASS: return "struct";
+            case mxLOGICAL_CLASS: return "logical";
+            case mxCHAR_CLASS: return "char";
+            case mxDOUBLE_CLASS: return "double";
+            case mxSINGLE_CLASS: return "single";
+            case mxINT8_CLASS: return "int8";
+            case mxUINT8_CLASS: return "uint8";
+            case mxINT16_CLASS: return "int16";
+            case mxUINT16_CLASS: return "uint16";
+            case mxINT32_CLASS: return "int32";
+            case mxUINT32_CLASS: return "uint32";
+            case mxINT64_CLASS: return "int64";
+            case mxUINT64_CLASS: return "uint64";
+            case mxFUNCTION_CLASS: return "function_handle";
+            default: return mxGetClassName(prhs_[0]);
+        }
+    }
+    template <typename Element>
+    bool inputHasClassOf() const {
+        return mxGetClassID(prhs_[0]) == MexClass<Element>::id;
+    }
+    // The host's real data: a complex array's real parts, contiguous.
+    template <typename Element>
+    ElementRun<Element> inputElements() const {
+        return {static_cast<const Element*>(static_cast<const void*>(mxGetPr(prhs_[0]))), 1};
+    }
+    std::size_t inputRows() const { return mxGetM(prhs_[0]); }
+    std::size_t inputColumns() const { return mxGetN(prhs_[0]); }
+
+    template <typename Element>
+    Element* createOutput(std::size_t rows, std::size_t columns) {
+        mxArray* output = MexClass<Element>::createReal(rows, columns);
+        if (output == nullptr) return nullptr;
+        plhs_[0] = output;
+        return static_cast<Element*>(static_cast<void*>(mxGetPr(plhs_[0])));
+    }
+
+    // The host's error call never returns; should one ever come back,
+    // stopping the process beats going on to read past an array.
+    [[noreturn]] void raise(const char* identifier, const char* message) const {
+        mexErrMsgIdAndTxt(identifier, "%s", message);
+        std::abort();
+    }
+
+private:
+    const char* module_;
+    int nlhs_;
+    mxArray** plhs_;
+    int nrhs_;
+    const mxArray** prhs_;
+};
+
+}  // namespace tripack
+
+#define TRIPACK_MODULE(name, gateway)                                                       \
+    void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {         \
+        tripack::MexCall call(#name, nlhs, plhs, nrhs, prhs);                              \
+        gateway(call);                                                                      \
+    }
+
+#endif  // TRIPACK_MEX_BINDING_H

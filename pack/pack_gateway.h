@@ -1,0 +1,52 @@
+// The packing gateway: an n-by-n matrix in, the T(n)-by-1 column of its upper
+// triangle out. A matrix with more columns than rows packs its leading n-by-n
+// block; the limits keep every position within 32-bit arithmetic.
+#ifndef TRIPACK_PACK_GATEWAY_H
+#define TRIPACK_PACK_GATEWAY_H
+
+#include "gateway_logic.h"
+#include "pack_kernel.h"
+#include "packed_layout.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tripack {
+
+// The order of a matrix the module can pack without reading past its data or
+// leaving 32-bit arithmetic: at most maxOrder rows, and a column for each row.
+template <typename Call>
+std::int32_t packableOrder(const Call& call) {
+    const std::size_t rows = call.inputRows();
+    const std::size_t columns = call.inputColumns();
+    if (rows > static_cast<std::size_t>(maxOrder)) {
+        refuse(call, errorId::orderTooLarge,
+               formatMessage("expected at most %d rows, got %llu.", static_cast<int>(maxOrder),
+                             printable(rows)));
+    }
+    if (columns < rows) {
+        refuse(call, errorId::tooFewColumns,
+               formatMessage("expected a square matrix (at least as many columns as rows), "
+                             "got %llu-by-%llu.",
+                             printable(rows), printable(columns)));
+    }
+    return static_cast<std::int32_t>(rows);
+}
+
+template <typename Element, typename Call>
+void packGateway(Call& call) {
+    requireOneFullInputOfClass<Element>(call, "a square matrix");
+    const ElementRun<Element> full = call.template inputElements<Element>();
+    const std::int32_t order = packableOrder(call);
+    const auto length = static_cast<std::size_t>(packedLength(order));
+    Element* packed = createOutputOrRefuse<Element>(call, length, 1);
+    if (full.stride == 1) {
+        packUpperTriangle(full.first, packed, order);
+    } else {
+        packUpperTriangleStrided(full.first, full.stride, packed, order);
+    }
+}
+
+}  // namespace tripack
+
+#endif  // TRIPACK_PACK_GATEWAY_H

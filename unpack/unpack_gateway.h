@@ -1,0 +1,59 @@
+// The unpacking gateway: a packed vector in, the full n-by-n symmetric matrix
+// out, n taken from the vector's row count alone. Only the first T(n)
+// elements of the input are read, in column order.
+#ifndef TRIPACK_UNPACK_GATEWAY_H
+#define TRIPACK_UNPACK_GATEWAY_H
+
+#include "gateway_logic.h"
+#include "packed_layout.h"
+#include "unpack_kernel.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tripack {
+
+// The order of a packed vector the module can unpack without leaving 32-bit
+// arithmetic or reading past its data: the row count must fit the order
+// derivation, and the array must hold all T(n) packed elements.
+template <typename Call>
+std::int32_t unpackableOrder(const Call& call) {
+    const std::size_t rows = call.inputRows();
+    if (rows > static_cast<std::size_t>(maxPackedRows)) {
+        refuse(call, errorId::tooManyRows,
+               formatMessage("expected at most %d rows, got %llu.", static_cast<int>(maxPackedRows),
+                             printable(rows)));
+    }
+    const std::int32_t order = orderForRowCount(static_cast<std::int32_t>(rows));
+    const auto needed = static_cast<std::size_t>(packedLength(order));
+    const std::size_t columns = call.inputColumns();
+    // Compared by division: rows * columns could wrap around.
+    const bool holdsEnough = rows == 0 || columns >= (needed + rows - 1) / rows;
+    if (!holdsEnough) {
+        refuse(call, errorId::tooFewElements,
+               formatMessage("expected at least %llu element%s (the packed length of order %d, "
+                             "which %llu row%s give%s), got %llu-by-%llu.",
+                             printable(needed), plural(needed), static_cast<int>(order),
+                             printable(rows), plural(rows), rows == 1 ? "s" : "",
+                             printable(rows), printable(columns)));
+    }
+    return order;
+}
+
+template <typename Element, typename Call>
+void unpackGateway(Call& call) {
+    requireOneFullInputOfClass<Element>(call, "a packed vector");
+    const ElementRun<Element> packed = call.template inputElements<Element>();
+    const std::int32_t order = unpackableOrder(call);
+    const auto size = static_cast<std::size_t>(order);
+    Element* full = createOutputOrRefuse<Element>(call, size, size);
+    if (packed.stride == 1) {
+        unpackSymmetric(packed.first, full, order);
+    } else {
+        unpackSymmetricStrided(packed.first, packed.stride, full, order);
+    }
+}
+
+}  // namespace tripack
+
+#endif  // TRIPACK_UNPACK_GATEWAY_H
