@@ -1,7 +1,8 @@
 % Whole calls in Octave (an Octave-only script): each module in both
 % bindings, MEX and Octave-native, against the idioms users write instead and
 % against each binding's floor (host_floor and native_floor: the same reads,
-% an output of the same size written once). Prints median times and ratios.
+% an output of the same size written once; octfl4k is the native floor
+% without huge-page advice). Prints median times and ratios.
 % Run with the Octave-native modules and the bench folder on the path, and
 % TRIPACK_MEX_DIR naming the folder of the MEX modules.
 orders = [256, 1024, 2048, 4096, 8192];
@@ -38,8 +39,9 @@ function M = unpack_idiom (v, n, cls)
   M = M + triu (M, 1).';
 endfunction
 
-printf ("%-6s %-6s %5s %8s %8s %8s %8s %8s %11s %12s\n", "call", "type", "order", ...
-        "mex ms", "oct ms", "idiom ms", "mexfl ms", "octfl ms", "oct/idiom", "oct/octfloor");
+printf ("%-6s %-6s %5s %8s %8s %8s %8s %8s %9s %9s %10s %13s\n", "call", "type", "order", ...
+        "mex ms", "oct ms", "idiom ms", "mexfl ms", "octfl ms", "octfl4k ms", "oct/idiom", ...
+        "oct/octfloor", "octfl/octfl4k");
 for c = 1:numel (classes)
   cls = classes{c};
   pack = packers.(cls);
@@ -50,13 +52,13 @@ for c = 1:numel (classes)
     A = triu (A) + triu (A, 1).';
     v = pack{2} (A);
     calls = {"pack", @() pack{1} (A), @() pack{2} (A), @() A(triu (true (n))), ...
-             @() host_floor (A, 1), @() native_floor (A, 1);
+             @() host_floor (A, 1), @() native_floor (A, 1), @() native_floor (A, 1, 0);
              "unpack", @() unpack{1} (v), @() unpack{2} (v), @() unpack_idiom (v, n, cls), ...
-             @() host_floor (v, 2), @() native_floor (v, 2)};
+             @() host_floor (v, 2), @() native_floor (v, 2), @() native_floor (v, 2, 0)};
     for r = 1:rows (calls)
       t = cellfun (@(f) median_time (f, repetitions), calls(r, 2:end));
-      printf ("%-6s %-6s %5d %8.2f %8.2f %8.2f %8.2f %8.2f %11.2f %12.2f\n", calls{r, 1}, cls, n, ...
-              1e3 * t, t(2) / t(3), t(2) / t(5));
+      printf ("%-6s %-6s %5d %8.2f %8.2f %8.2f %8.2f %8.2f %9.2f %9.2f %10.2f %13.2f\n", ...
+              calls{r, 1}, cls, n, 1e3 * t, t(2) / t(3), t(2) / t(5), t(5) / t(6));
     endfor
     clear A v;
   endfor

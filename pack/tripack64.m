@@ -25,7 +25,7 @@ function varargout = tripack64 (varargin)
 %     the output could not be allocated ............... outOfMemory
 %     the module is not built or not on the path ...... notBuilt
 %   Built as a MEX file and run in Octave, a failed allocation raises
-%   Octave's own out-of-memory error instead of outOfMemory.
+%   Octave's own error instead ("failed to allocate ...", no identifier).
 %
 %   N is the number of rows of A. An A with more columns than rows packs its
 %   leading N-by-N block, and so does a 3-D A, whose further pages count as

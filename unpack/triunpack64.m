@@ -24,7 +24,7 @@ function varargout = triunpack64 (varargin)
 %     the output could not be allocated ............... outOfMemory
 %     the module is not built or not on the path ...... notBuilt
 %   Built as a MEX file and run in Octave, a failed allocation raises
-%   Octave's own out-of-memory error instead of outOfMemory.
+%   Octave's own error instead ("failed to allocate ...", no identifier).
 %
 %   V with no rows gives a 0-by-0 matrix. Only the first N*(N+1)/2 elements
 %   of V are read, in column order through the whole array, whatever its
