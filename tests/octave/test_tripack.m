@@ -74,5 +74,10 @@
 %! D = reshape (typecast ([s64; s64(1:4)], "double"), 4, 4);
 %! assert (bits_of (tripack64 (D)), s64([1 5 6 9 10 11 1 2 3 4]));
 
-%!error <expected a single array, got a double array\.> tripack32 (1)
+%!error <^tripack32: expected a single array, got a double array\.$> tripack32 (1)
+%!error <^tripack64: expected a double array, got an int8 array\.$> tripack64 (int8 (1))
+%!error <^tripack64: expected a full double array, got a sparse logical array\.$> tripack64 (sparse (true))
+%!error <^tripack32: expected at most 1 output, got 2\.$> [a, b] = tripack32 (single (1))
+%!error <^tripack64: expected 1 input \(a square matrix\), got none\.$> tripack64 ()
+%!error <^tripack32: expected at most 46340 rows, got 46341\.$> tripack32 (zeros (46341, 1, "single"))
 %!error <expected a square matrix \(at least as many columns as rows\), got 3-by-2\.> tripack64 (ones (3, 2))
