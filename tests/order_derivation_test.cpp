@@ -21,7 +21,7 @@ bool isIntegerSquareRootOfDouble(std::int64_t rows, std::int64_t order) {
 
 TEST(OrderDerivation, EveryAdmissibleRowCountGivesTheIntegerSquareRootOfTwiceIt) {
 #if defined(TRIPACK_SAMPLED_TESTS)
-    constexpr std::int64_t stride = 4099;  // sampled (sanitized or emulated builds); the boundaries follow below
+    constexpr std::int64_t stride = 4099;  // sampled builds; the boundaries follow below
 #else
     constexpr std::int64_t stride = 1;
 #endif
