@@ -113,7 +113,7 @@ run_tests() {
     ctest --test-dir "$build_dir" "${jobs[@]}" "${skip_largest[@]}"
 
     build "$portable_build_dir" -DTRIPACK_PORTABLE_KERNELS=ON -DTRIPACK_SANITIZED_TESTS=OFF \
-        -DTRIPACK_BUILD_BENCHMARKS=OFF
+        -DTRIPACK_BUILD_BENCHMARKS=OFF -DTRIPACK_CHECK_MATLAB_GRAMMAR=OFF
     ctest --test-dir "$portable_build_dir" "${jobs[@]}" --label-exclude 'package|largest'
 
     CXX=clang++ build "$fuzz_build_dir" -DTRIPACK_FUZZ=ON -DTRIPACK_BUILD_TESTS=OFF \
@@ -122,7 +122,7 @@ run_tests() {
 
     build "$x86_32_build_dir" -DCMAKE_CXX_FLAGS=-m32 -DTRIPACK_WITH_OCTAVE=OFF \
         -DTRIPACK_BUILD_BENCHMARKS=OFF -DTRIPACK_SANITIZED_TESTS=OFF \
-        -DTRIPACK_GTEST_FROM_SOURCE=ON -DTRIPACK_LAPACK_TESTS=OFF
+        -DTRIPACK_GTEST_FROM_SOURCE=ON -DTRIPACK_LAPACK_TESTS=OFF -DTRIPACK_CHECK_MATLAB_GRAMMAR=OFF
     ctest --test-dir "$x86_32_build_dir" "${jobs[@]}" --label-exclude largest
 
     cross_build "$windows_x86_64_build_dir" mingw-w64-x86_64
