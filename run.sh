@@ -17,7 +17,7 @@ readonly arm64_build_dir=build-arm64
 # libclang-rt-<major>-dev, follows the clang that gets installed.
 readonly demo_packages=(cmake make g++ octave octave-dev)
 readonly bench_packages=("${demo_packages[@]}" liblapack-dev libbenchmark-dev python3)
-readonly test_packages=("${bench_packages[@]}" g++-multilib clang libgtest-dev googletest
+readonly test_packages=("${bench_packages[@]}" clang libgtest-dev googletest g++-i686-linux-gnu
                         g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
                         wine wine64 wine32:i386 g++-aarch64-linux-gnu qemu-user)
 
@@ -83,7 +83,7 @@ build() {  # build DIR [CMAKE_OPTION ...]
 }
 
 # The unit tests alone, cross-built with a toolchain of cmake/toolchains and
-# run by ctest through its emulator (Wine or QEMU).
+# run by ctest directly (32-bit x86) or through its emulator (Wine or QEMU).
 cross_build() {  # cross_build DIR TOOLCHAIN [CMAKE_OPTION ...]
     local dir=$1 toolchain=$2
     shift 2
@@ -120,10 +120,8 @@ run_tests() {
         -DTRIPACK_BUILD_BENCHMARKS=OFF -DTRIPACK_WITH_OCTAVE=OFF
     ctest --test-dir "$fuzz_build_dir" "${jobs[@]}"
 
-    build "$x86_32_build_dir" -DCMAKE_CXX_FLAGS=-m32 -DTRIPACK_WITH_OCTAVE=OFF \
-        -DTRIPACK_BUILD_BENCHMARKS=OFF -DTRIPACK_SANITIZED_TESTS=OFF \
-        -DTRIPACK_GTEST_FROM_SOURCE=ON -DTRIPACK_LAPACK_TESTS=OFF -DTRIPACK_CHECK_MATLAB_GRAMMAR=OFF
-    ctest --test-dir "$x86_32_build_dir" "${jobs[@]}" --label-exclude largest
+    cross_build "$x86_32_build_dir" i686-linux-gnu
+    ctest --test-dir "$x86_32_build_dir" "${jobs[@]}"
 
     cross_build "$windows_x86_64_build_dir" mingw-w64-x86_64
     ctest --test-dir "$windows_x86_64_build_dir" "${jobs[@]}"
