@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One entry point for the whole project, from a fresh Debian machine:
-#   ./run.sh demo    install what is missing, build, run the demo in Octave
+#   ./run.sh demo    install what is missing, build the modules, run the demo in Octave
 #   ./run.sh test    install what is missing, build, run every test
 #   ./run.sh bench   install what is missing, build, run the benchmarks
 set -euo pipefail
@@ -10,21 +10,69 @@ readonly build_dir=build
 readonly portable_build_dir=build-portable
 readonly fuzz_build_dir=build-fuzz
 readonly x86_32_build_dir=build-x86-32
-readonly packages=(cmake make g++ g++-multilib clang libclang-rt-14-dev octave octave-dev
-                   libgtest-dev googletest liblapack-dev libbenchmark-dev python3)
+readonly windows_x86_64_build_dir=build-windows-x86-64
+readonly windows_i686_build_dir=build-windows-i686
+readonly arm64_build_dir=build-arm64
+# What each command needs from Debian. The fuzzer's runtime,
+# libclang-rt-<major>-dev, follows the clang that gets installed.
+readonly demo_packages=(cmake make g++ octave octave-dev)
+readonly bench_packages=("${demo_packages[@]}" liblapack-dev libbenchmark-dev python3)
+readonly test_packages=("${bench_packages[@]}" clang libgtest-dev googletest g++-i686-linux-gnu
+                        g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+                        wine wine64 wine32:i386 g++-aarch64-linux-gnu qemu-user)
 
-install_missing_packages() {
+# Runs a command as root: directly, or through sudo.
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    else
+        sudo "$@"
+    fi
+}
+
+# Installs those of the given packages that are missing, and says nothing
+# when none is. wine32 is of the i386 architecture, which is added first.
+install_missing_packages() {  # install_missing_packages PACKAGE...
+    if ! command -v dpkg-query >/dev/null; then
+        echo "run.sh: found no dpkg-query; on a system other than Debian, install the" \
+             "equivalents of: $*" >&2
+        exit 1
+    fi
     local missing=() package
-    for package in "${packages[@]}"; do
+    for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
             missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    local add_i386=0
+    for package in "${missing[@]}"; do
+        [[ $package == *:i386 ]] && add_i386=1
+    done
+    { dpkg --print-architecture; dpkg --print-foreign-architectures; } | grep -qx i386 && add_i386=0
+    if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null; then
+        echo "run.sh: these packages are missing: ${missing[*]}" >&2
+        echo "Install them as root, or run ./run.sh as root (it installs them itself):" >&2
+        [ "$add_i386" = 1 ] && echo "    dpkg --add-architecture i386" >&2
+        echo "    apt-get update && apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
     echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update -q
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+    [ "$add_i386" = 1 ] && as_root dpkg --add-architecture i386
+    as_root apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+}
+
+# The test run's packages, then the sanitizer and fuzzer runtime of the
+# installed clang's major version.
+install_test_packages() {
+    install_missing_packages "${test_packages[@]}"
+    local major
+    major=$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)
+    if [ -z "$major" ]; then
+        echo "run.sh: could not read the major version of clang from 'clang --version'" >&2
+        exit 1
+    fi
+    install_missing_packages "libclang-rt-$major-dev"
 }
 
 build() {  # build DIR [CMAKE_OPTION ...]
@@ -34,36 +82,56 @@ build() {  # build DIR [CMAKE_OPTION ...]
     cmake --build "$dir" --parallel "$(nproc)"
 }
 
+# The unit tests alone, cross-built with a toolchain of cmake/toolchains and
+# run by ctest directly (32-bit x86) or through its emulator (Wine or QEMU).
+cross_build() {  # cross_build DIR TOOLCHAIN [CMAKE_OPTION ...]
+    local dir=$1 toolchain=$2
+    shift 2
+    build "$dir" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$toolchain.cmake" \
+        -DTRIPACK_WITH_OCTAVE=OFF -DTRIPACK_BUILD_BENCHMARKS=OFF -DTRIPACK_SANITIZED_TESTS=OFF \
+        -DTRIPACK_GTEST_FROM_SOURCE=ON -DTRIPACK_LAPACK_TESTS=OFF "$@"
+}
+
 run_demo() {
     # Paths travel in the environment, so no folder name becomes Octave code.
-    TRIPACK_MODULE_DIR="$PWD/$build_dir/mex" TRIPACK_DEMO="$PWD/examples/demo.m" \
+    TRIPACK_MODULE_DIR="$PWD/$build_dir/oct" TRIPACK_DEMO="$PWD/examples/demo.m" \
         octave-cli --no-gui --norc --no-history --quiet \
         --eval "addpath(getenv('TRIPACK_MODULE_DIR')); run(getenv('TRIPACK_DEMO'))"
 }
 
 # Every test: the default build (with the largest-order test unless
 # TRIPACK_SKIP_LARGEST=1), the portable kernels that processors without SSE2
-# run, the fuzzer (clang), and the unit tests built for 32-bit x86.
+# run, the fuzzer (clang), and the unit tests built for 32-bit x86, for
+# Windows on x86-64 and on 32-bit x86 (run under Wine) and for ARM64 (run
+# under QEMU).
 run_tests() {
     local jobs=(--output-on-failure --parallel "$(nproc)")
     local skip_largest=()
     [ "${TRIPACK_SKIP_LARGEST:-0}" = 1 ] && skip_largest=(--label-exclude largest)
 
-    build "$build_dir"
+    build "$build_dir" -DTRIPACK_BUILD_TESTS=ON -DTRIPACK_BUILD_BENCHMARKS=ON
     ctest --test-dir "$build_dir" "${jobs[@]}" "${skip_largest[@]}"
 
     build "$portable_build_dir" -DTRIPACK_PORTABLE_KERNELS=ON -DTRIPACK_SANITIZED_TESTS=OFF \
-        -DTRIPACK_BUILD_BENCHMARKS=OFF
+        -DTRIPACK_BUILD_BENCHMARKS=OFF -DTRIPACK_CHECK_MATLAB_GRAMMAR=OFF
     ctest --test-dir "$portable_build_dir" "${jobs[@]}" --label-exclude 'package|largest'
 
     CXX=clang++ build "$fuzz_build_dir" -DTRIPACK_FUZZ=ON -DTRIPACK_BUILD_TESTS=OFF \
         -DTRIPACK_BUILD_BENCHMARKS=OFF -DTRIPACK_WITH_OCTAVE=OFF
     ctest --test-dir "$fuzz_build_dir" "${jobs[@]}"
 
-    build "$x86_32_build_dir" -DCMAKE_CXX_FLAGS=-m32 -DTRIPACK_WITH_OCTAVE=OFF \
-        -DTRIPACK_BUILD_BENCHMARKS=OFF -DTRIPACK_SANITIZED_TESTS=OFF \
-        -DTRIPACK_GTEST_FROM_SOURCE=ON -DTRIPACK_LAPACK_TESTS=OFF
-    ctest --test-dir "$x86_32_build_dir" "${jobs[@]}" --label-exclude largest
+    cross_build "$x86_32_build_dir" i686-linux-gnu
+    ctest --test-dir "$x86_32_build_dir" "${jobs[@]}"
+
+    cross_build "$windows_x86_64_build_dir" mingw-w64-x86_64
+    ctest --test-dir "$windows_x86_64_build_dir" "${jobs[@]}"
+
+    cross_build "$windows_i686_build_dir" mingw-w64-i686
+    ctest --test-dir "$windows_i686_build_dir" "${jobs[@]}"
+
+    # Emulated, so the exhaustive order derivation is sampled.
+    cross_build "$arm64_build_dir" aarch64-linux-gnu -DTRIPACK_SAMPLED_TESTS=ON
+    ctest --test-dir "$arm64_build_dir" "${jobs[@]}"
 }
 
 # Kernels against memcpy in one run (medians of 5), then whole calls in Octave.
@@ -74,15 +142,23 @@ run_benchmarks() {
         --benchmark_out_format=json >/dev/null
     python3 bench/ratio_table.py "$report"
     echo
-    TRIPACK_MODULE_DIR="$PWD/$build_dir/mex" TRIPACK_BENCH_DIR="$PWD/$build_dir/bench" \
-        TRIPACK_BENCH="$PWD/bench/whole_call_bench.m" \
+    TRIPACK_MODULE_DIR="$PWD/$build_dir/oct" TRIPACK_MEX_DIR="$PWD/$build_dir/mex" \
+        TRIPACK_BENCH_DIR="$PWD/$build_dir/bench" TRIPACK_BENCH="$PWD/bench/whole_call_bench.m" \
         octave-cli --no-gui --norc --no-history --quiet \
         --eval "addpath(getenv('TRIPACK_MODULE_DIR')); addpath(getenv('TRIPACK_BENCH_DIR')); source(getenv('TRIPACK_BENCH'))"
 }
 
 case "${1:-}" in
-    demo) install_missing_packages; build "$build_dir"; run_demo ;;
-    test) install_missing_packages; run_tests ;;
-    bench) install_missing_packages; build "$build_dir"; run_benchmarks ;;
+    demo)
+        install_missing_packages "${demo_packages[@]}"
+        build "$build_dir" -DTRIPACK_BUILD_TESTS=OFF -DTRIPACK_BUILD_BENCHMARKS=OFF
+        run_demo ;;
+    test)
+        install_test_packages
+        run_tests ;;
+    bench)
+        install_missing_packages "${bench_packages[@]}"
+        build "$build_dir" -DTRIPACK_BUILD_TESTS=OFF -DTRIPACK_BUILD_BENCHMARKS=ON
+        run_benchmarks ;;
     *) echo "usage: $0 demo|test|bench" >&2; exit 2 ;;
 esac

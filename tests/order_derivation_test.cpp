@@ -20,8 +20,8 @@ bool isIntegerSquareRootOfDouble(std::int64_t rows, std::int64_t order) {
 }  // namespace
 
 TEST(OrderDerivation, EveryAdmissibleRowCountGivesTheIntegerSquareRootOfTwiceIt) {
-#if defined(TRIPACK_SANITIZED)
-    constexpr std::int64_t stride = 4099;  // sanitized builds sample; the boundaries follow below
+#if defined(TRIPACK_SAMPLED_TESTS)
+    constexpr std::int64_t stride = 4099;  // sampled builds; the boundaries follow below
 #else
     constexpr std::int64_t stride = 1;
 #endif
