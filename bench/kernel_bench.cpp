@@ -123,13 +123,6 @@ void registerOrder(const std::string& type, std::int32_t n) {
             tripack::kernels::unpackPortable(in, out, n);
         });
     });
-#if defined(TRIPACK_HAVE_SSE2)
-    add(unpack + "streamed", [=](benchmark::State& s) {
-        measure<Element>(s, length, square, [n](const Element* in, Element* out) {
-            tripack::kernels::unpackStreamingLines(in, out, n);
-        });
-    });
-#endif
     add(unpack + "lapack", [=](benchmark::State& s) {
         measure<Element>(s, length, square,
                          [n](const Element* in, Element* out) { lapackUnpackAndMirror(in, out, n); });

@@ -1,19 +1,24 @@
 // The unpack kernel: a packed vector into the full symmetric matrix.
 //
-// They produce exactly what the element-by-element walks produce; only the
-// order in which elements are visited differs, and no caller can see it. Every
-// element is moved as a bit pattern (memcpy or SSE2 moves and shuffles, never
-// floating-point arithmetic).
+// It produces exactly what the element-by-element walk produces; only the
+// order of the stores differs, and no caller can see it. Elements move as bit
+// patterns (memcpy, SSE2 or NEON moves and shuffles, never floating-point
+// arithmetic).
 //
-// Unpacking is the costly direction: the mirror of packed column j runs along
-// row j of the output, n elements apart, so an element-by-element walk misses
-// cache and TLB on almost every store. The kernel cuts the packed triangle
-// into tiles of one cache line by one cache line of elements and walks them
-// in strips of several tile rows. Each tile is read once: its runs are stored
-// down their own output columns (upper triangle) and, transposed in
-// registers, down the columns of the strip (lower triangle). The packed runs
-// of the block columns ahead are prefetched. Strip and tile sizes and the
-// prefetch distance were chosen with bench/kernel_bench.
+// Output column c holds packed column c in rows 0..c and, below the diagonal,
+// element c of each packed column to its right. The walk fills the output in
+// panels of whole columns, 256 bytes of columns wide, and writes each column
+// of a panel top to bottom as whole cache lines, so the memory system sees one
+// sequential stream per panel column:
+//   - the rows above the panel are the packed columns themselves, copied out;
+//   - the panel's diagonal block, and below it chunks of the packed columns to
+//     the right (one short run from each), are transposed into a staging block
+//     that stays in L1, then written out.
+// Columns start anywhere within a line when n is odd, so each column counts
+// its lines from its own first line boundary; only the line it shares with the
+// previous column and the partial line at its end take ordinary stores. On
+// x86-64 the whole lines go out as non-temporal stores, which skip reading
+// each output line before it is overwritten.
 #ifndef TRIPACK_UNPACK_KERNEL_H
 #define TRIPACK_UNPACK_KERNEL_H
 
@@ -21,349 +26,438 @@
 #include "vector_support.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace tripack {
-
-template <typename Element>
-inline constexpr std::int32_t tileEdge = static_cast<std::int32_t>(64 / sizeof(Element));
-
 namespace kernels {
 
-// The elements of packed column `column` at rows firstRow .. firstRow +
-// length - 1: stored down output column `column` and along output row
-// `column`. Used where a strip has no full tile.
+// The walk's sizes, in elements.
 template <typename Element>
-inline void copyRunBothWays(const Element* packed, Element* full, std::int32_t order,
-                            std::int32_t firstRow, std::int32_t column, std::int32_t length) {
-    const Element* run = packed + packedLength(column) + firstRow;
-    copyElements(run, full + columnMajorIndex(firstRow, column, order), length);
-    for (std::int32_t i = 0; i < length; ++i) {
-        copyElements(run + i, full + columnMajorIndex(column, firstRow + i, order), 1);
-    }
-}
-
-namespace portable {
-
-// One full tile: packed columns firstColumn .. firstColumn + edge - 1 at rows
-// firstRow .. firstRow + edge - 1, stored to both triangles.
-template <typename Element>
-inline void copyTile(const Element* packed, Element* full, std::int32_t order,
-                     std::int32_t firstRow, std::int32_t firstColumn) {
-    for (std::int32_t k = 0; k < tileEdge<Element>; ++k) {
-        copyRunBothWays(packed, full, order, firstRow, firstColumn + k, tileEdge<Element>);
-    }
-}
-
-}  // namespace portable
-
-#if defined(TRIPACK_HAVE_SSE2)
-namespace sse2 {
-
-// Where a tile's transposed runs go: straight down the output columns of the
-// strip. The streaming walk below stages them instead.
-template <typename Element>
-struct OutputColumns {
-    Element* full;
-    std::int32_t order;
-    Element* runAt(std::int32_t outputColumn, std::int32_t firstRow) const {
-        return full + columnMajorIndex(firstRow, outputColumn, order);
-    }
+struct PanelShape {
+    static constexpr std::int32_t line = static_cast<std::int32_t>(64 / sizeof(Element));
+    static constexpr std::int32_t columns = static_cast<std::int32_t>(256 / sizeof(Element));
+    // Rows staged at once: the diagonal block must fit, and the staging block
+    // must stay well inside L1.
+    static constexpr std::int32_t chunkRows = 64;
+    // A staged column: the line carried over from the previous chunk, then
+    // the chunk's rows.
+    static constexpr std::int32_t stagedColumn = line + chunkRows;
+    // Chunks ahead whose packed runs are asked for: the runs lie a page apart,
+    // too many streams for the hardware prefetcher to follow.
+    static constexpr std::int32_t prefetchChunks = 2;
+    static_assert(chunkRows >= columns && chunkRows % line == 0, "a chunk holds the diagonal block in whole lines");
 };
 
-// Loads four runs of four, stores them down their own columns, transposes
-// them in registers, and stores the result down four columns of the strip.
-template <typename Mirror>
-inline void copyBlock4x4(const float* const runs[4], float* full, std::int32_t order,
-                         std::int32_t firstRow, std::int32_t firstColumn, std::int32_t offset,
-                         const Mirror& mirror) {
-    __m128 r0 = _mm_loadu_ps(runs[0] + offset);
-    __m128 r1 = _mm_loadu_ps(runs[1] + offset);
-    __m128 r2 = _mm_loadu_ps(runs[2] + offset);
-    __m128 r3 = _mm_loadu_ps(runs[3] + offset);
-    const std::int32_t row = firstRow + offset;
-    _mm_storeu_ps(full + columnMajorIndex(row, firstColumn + 0, order), r0);
-    _mm_storeu_ps(full + columnMajorIndex(row, firstColumn + 1, order), r1);
-    _mm_storeu_ps(full + columnMajorIndex(row, firstColumn + 2, order), r2);
-    _mm_storeu_ps(full + columnMajorIndex(row, firstColumn + 3, order), r3);
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    _mm_storeu_ps(mirror.runAt(row + 0, firstColumn), r0);
-    _mm_storeu_ps(mirror.runAt(row + 1, firstColumn), r1);
-    _mm_storeu_ps(mirror.runAt(row + 2, firstColumn), r2);
-    _mm_storeu_ps(mirror.runAt(row + 3, firstColumn), r3);
+inline std::ptrdiff_t packedStart(std::int32_t column) {
+    const auto c = static_cast<std::ptrdiff_t>(column);
+    return c * (c + 1) / 2;
 }
 
-template <typename Mirror>
-inline void copyBlock2x2(const double* const runs[2], double* full, std::int32_t order,
-                         std::int32_t firstRow, std::int32_t firstColumn, std::int32_t offset,
-                         const Mirror& mirror) {
-    const __m128d r0 = _mm_loadu_pd(runs[0] + offset);
-    const __m128d r1 = _mm_loadu_pd(runs[1] + offset);
-    const std::int32_t row = firstRow + offset;
-    _mm_storeu_pd(full + columnMajorIndex(row, firstColumn + 0, order), r0);
-    _mm_storeu_pd(full + columnMajorIndex(row, firstColumn + 1, order), r1);
-    _mm_storeu_pd(mirror.runAt(row + 0, firstColumn), _mm_unpacklo_pd(r0, r1));
-    _mm_storeu_pd(mirror.runAt(row + 1, firstColumn), _mm_unpackhi_pd(r0, r1));
-}
-
-template <typename Element, typename Mirror>
-inline void copyTileMirroredTo(const Element* packed, Element* full, std::int32_t order,
-                               std::int32_t firstRow, std::int32_t firstColumn, const Mirror& mirror) {
-    constexpr std::int32_t lanes = 16 / static_cast<std::int32_t>(sizeof(Element));
-    for (std::int32_t group = 0; group < tileEdge<Element>; group += lanes) {
-        const Element* runs[lanes];
-        for (std::int32_t k = 0; k < lanes; ++k) {
-            runs[k] = packed + packedLength(firstColumn + group + k) + firstRow;
-        }
-        for (std::int32_t offset = 0; offset < tileEdge<Element>; offset += lanes) {
-            if constexpr (lanes == 4) {
-                copyBlock4x4(runs, full, order, firstRow, firstColumn + group, offset, mirror);
-            } else {
-                copyBlock2x2(runs, full, order, firstRow, firstColumn + group, offset, mirror);
-            }
-        }
-    }
-}
-
-// Kept out of line: inlined into the strip walk, the compiler's unrolling
-// made the double path about 15% slower in bench/kernel_bench.
+// Elements between the start of the line holding `at` and `at` itself.
 template <typename Element>
-TRIPACK_NOINLINE void copyTile(const Element* packed, Element* full, std::int32_t order,
-                               std::int32_t firstRow, std::int32_t firstColumn) {
-    copyTileMirroredTo(packed, full, order, firstRow, firstColumn, OutputColumns<Element>{full, order});
+inline std::int32_t offsetInLine(const Element* at) {
+    return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(at) % 64 / sizeof(Element));
 }
 
-}  // namespace sse2
-#endif  // TRIPACK_HAVE_SSE2
-
-// Rows of packed columns that one strip covers: several tile edges, so that
-// each visit to an output column or a packed column moves a few cache lines
-// at once rather than one, which keeps page-table walks rare.
-#ifndef TRIPACK_STRIP_BYTES
-#define TRIPACK_STRIP_BYTES 512
-#endif
-template <typename Element>
-inline constexpr std::int32_t stripRows = static_cast<std::int32_t>(TRIPACK_STRIP_BYTES / sizeof(Element));
-static_assert(TRIPACK_STRIP_BYTES % 64 == 0, "a strip is a whole number of tiles");
-
-// The packed columns firstColumn .. firstColumn + edge - 1 (fewer at the
-// last block) at rows firstRow .. firstRow + edge - 1, where the tile meets
-// the diagonal or the matrix edge: element runs, clipped to the triangle.
-template <typename Element>
-inline void copyPartialTile(const Element* packed, Element* full, std::int32_t order,
-                            std::int32_t firstRow, std::int32_t firstColumn) {
-    const std::int32_t lastColumn = std::min(firstColumn + tileEdge<Element>, order);
-    for (std::int32_t column = firstColumn; column < lastColumn; ++column) {
-        const std::int32_t endRow = std::min(firstRow + tileEdge<Element>, column + 1);
-        copyRunBothWays(packed, full, order, firstRow, column, endRow - firstRow);
-    }
-}
-
-// Block columns a strip asks the cache for ahead of the one it copies.
-#ifndef TRIPACK_PREFETCH_BLOCKS
-#define TRIPACK_PREFETCH_BLOCKS 2
-#endif
-
-inline void prefetchForRead(const void* address) {
-#if defined(__GNUC__)
-    __builtin_prefetch(address, 0, 3);
+inline void prefetchToL2(const void* address) {
+#if defined(TRIPACK_HAVE_SSE2)
+    _mm_prefetch(static_cast<const char*>(address), _MM_HINT_T1);
+#elif defined(__GNUC__)
+    __builtin_prefetch(address, 0, 2);
 #else
     static_cast<void>(address);
 #endif
 }
 
-// Each block column of a strip reads one short run from each of its packed
-// columns, a page or more apart: too many streams for the hardware to
-// predict, so the walk names the runs it reads next. Only addresses inside the
-// triangle's runs are named.
-template <typename Element>
-inline void prefetchBlockColumn(const Element* packed, std::int32_t order, std::int32_t strip,
-                                std::int32_t stripEnd, std::int32_t column) {
-    constexpr std::int32_t edge = tileEdge<Element>;
-    if (column + edge > order) return;
-    const std::int32_t endRow = std::min(stripEnd, column);
-    for (std::int32_t k = 0; k < edge; ++k) {
-        const Element* run = packed + packedLength(column + k);
-        for (std::int32_t row = strip; row < endRow; row += edge) prefetchForRead(run + row);
+// Every line holding part of `bytes` bytes from `first`.
+inline void prefetchBytes(const void* first, std::size_t bytes) {
+    const auto start = reinterpret_cast<std::uintptr_t>(first);
+    const std::uintptr_t end = start + bytes;
+    for (std::uintptr_t line = start - start % 64; line < end; line += 64) {
+        prefetchToL2(reinterpret_cast<const void*>(line));
     }
 }
 
-// Hooks let a walk finish what its tile copies leave staged.
-struct NoStripHooks {
-    void beginStrip(std::int32_t, std::int32_t) {}
-    void endBlockColumn(std::int32_t) {}
-    void endStrip() {}
+// The moves of one path. Each reads the packed vector through positions (so
+// that a strided source fits the same walk) and provides:
+//   storeLine(from, to)           one whole, aligned output line from staging
+//   storePackedLine(p, to)        the same from packed positions p ...
+//   copyPacked(p, to, count)      ordinary copy of packed positions p ...
+//   stageMirror(...)              runs of packed columns, transposed
+//   prefetchPacked(p, count)
+//   finish()
+// stageMirror(firstRun, runs, firstColumn, columns, to, toStride) copies
+// packed element (firstColumn + j, firstRun + i) to to[j * toStride + i].
+
+// Scalar moves with ordinary stores, reading packed position p at
+// packed[p * stride].
+template <typename Element>
+struct PortableMoves {
+    const Element* packed;
+    std::ptrdiff_t stride;
+
+    const Element* at(std::ptrdiff_t position) const { return packed + position * stride; }
+
+    static void storeLine(const Element* from, Element* to) {
+        copyElements(from, to, PanelShape<Element>::line);
+    }
+    void storePackedLine(std::ptrdiff_t position, Element* to) const {
+        copyPacked(position, to, PanelShape<Element>::line);
+    }
+    void copyPacked(std::ptrdiff_t position, Element* to, std::int32_t count) const {
+        if (stride == 1) {
+            copyElements(at(position), to, count);
+            return;
+        }
+        for (std::int32_t i = 0; i < count; ++i) copyElements(at(position + i), to + i, 1);
+    }
+    void stageMirror(std::int32_t firstRun, std::int32_t runs, std::int32_t firstColumn, std::int32_t columns,
+                     Element* to, std::int32_t toStride) const {
+        std::ptrdiff_t run = packedStart(firstRun) + firstColumn;
+        for (std::int32_t i = 0; i < runs; ++i) {
+            for (std::int32_t j = 0; j < columns; ++j) copyElements(at(run + j), to + j * toStride + i, 1);
+            run += firstRun + i + 1;
+        }
+    }
+    void prefetchPacked(std::ptrdiff_t position, std::int32_t count) const {
+        prefetchBytes(at(position), static_cast<std::size_t>(count) * static_cast<std::size_t>(stride) * sizeof(Element));
+    }
+    static void finish() {}
 };
 
-// The strip walk, with the tile copy of one path. The packed triangle is cut
-// into edge-by-edge tiles at block rows q <= block columns r; strip s covers
-// block rows s .. s + stripRows - 1 of every block column from s on, so each
-// packed column and each output column is visited once per strip.
-template <typename Element, typename TileCopy, typename Hooks = NoStripHooks>
-void unpackByStrips(const Element* packed, Element* full, std::int32_t order, TileCopy copyTile,
-                    Hooks&& hooks = Hooks{}) {
-    constexpr std::int32_t edge = tileEdge<Element>;
-    constexpr std::int32_t rows = stripRows<Element>;
-    for (std::int32_t strip = 0; strip < order; strip += rows) {
-        const std::int32_t stripEnd = std::min(strip + rows, order);
-        hooks.beginStrip(strip, stripEnd);
-        for (std::int32_t column = strip; column < order; column += edge) {
-            prefetchBlockColumn(packed, order, strip, stripEnd,
-                                column + TRIPACK_PREFETCH_BLOCKS * edge);
-            const bool fullWidth = column + edge <= order;
-            const std::int32_t endRow = std::min(stripEnd, column + edge);
-            for (std::int32_t row = strip; row < endRow; row += edge) {
-                if (fullWidth && row < column) {
-                    copyTile(packed, full, order, row, column);
-                } else {
-                    copyPartialTile(packed, full, order, row, column);
-                }
-            }
-            hooks.endBlockColumn(column);
-        }
-        hooks.endStrip();
+// Shared by the vector paths, which read the packed vector in place.
+template <typename Element>
+struct ContiguousPacked {
+    const Element* packed;
+
+    void copyPacked(std::ptrdiff_t position, Element* to, std::int32_t count) const {
+        copyElements(packed + position, to, count);
     }
+    void prefetchPacked(std::ptrdiff_t position, std::int32_t count) const {
+        prefetchBytes(packed + position, static_cast<std::size_t>(count) * sizeof(Element));
+    }
+};
+
+// The element-by-element remainder of a stageMirror rectangle that the
+// vector blocks leave: rows firstRow.. of columns 0..columns and all rows of
+// columns firstColumn...
+template <typename Element>
+inline void stageMirrorRemainder(const Element* packed, std::int32_t firstRun, std::int32_t runs,
+                                 std::int32_t firstColumn, std::int32_t columns, Element* to,
+                                 std::int32_t toStride, std::int32_t blockRows, std::int32_t blockColumns) {
+    std::ptrdiff_t run = packedStart(firstRun) + firstColumn;
+    for (std::int32_t i = 0; i < runs; ++i) {
+        const std::int32_t from = i < blockRows ? blockColumns : 0;
+        for (std::int32_t j = from; j < columns; ++j) copyElements(packed + run + j, to + j * toStride + i, 1);
+        run += firstRun + i + 1;
+    }
+}
+
+#if defined(TRIPACK_HAVE_SSE2)
+template <typename Element>
+struct Sse2Moves : ContiguousPacked<Element> {
+    using ContiguousPacked<Element>::packed;
+
+    // Non-temporal: the output is far larger than what stays cached, and a
+    // whole line written this way is never read first.
+    static void storeLine(const Element* from, Element* to) {
+        const auto* source = reinterpret_cast<const __m128i*>(from);
+        auto* target = reinterpret_cast<__m128i*>(to);
+        const __m128i a = _mm_loadu_si128(source + 0);
+        const __m128i b = _mm_loadu_si128(source + 1);
+        const __m128i c = _mm_loadu_si128(source + 2);
+        const __m128i d = _mm_loadu_si128(source + 3);
+        _mm_stream_si128(target + 0, a);
+        _mm_stream_si128(target + 1, b);
+        _mm_stream_si128(target + 2, c);
+        _mm_stream_si128(target + 3, d);
+    }
+    void storePackedLine(std::ptrdiff_t position, Element* to) const { storeLine(packed + position, to); }
+
+    void stageMirror(std::int32_t firstRun, std::int32_t runs, std::int32_t firstColumn, std::int32_t columns,
+                     Element* to, std::int32_t toStride) const {
+        constexpr std::int32_t lanes = static_cast<std::int32_t>(16 / sizeof(Element));
+        const std::int32_t blockRows = runs - runs % lanes;
+        const std::int32_t blockColumns = columns - columns % lanes;
+        std::ptrdiff_t run = packedStart(firstRun) + firstColumn;
+        for (std::int32_t i = 0; i < blockRows; i += lanes) {
+            const Element* first = packed + run;
+            for (std::int32_t j = 0; j < blockColumns; j += lanes) {
+                transposeBlock(first + j, firstRun + i, to + j * toStride + i, toStride);
+            }
+            for (std::int32_t k = 0; k < lanes; ++k) run += firstRun + i + k + 1;
+        }
+        stageMirrorRemainder(packed, firstRun, runs, firstColumn, columns, to, toStride, blockRows, blockColumns);
+    }
+
+    static void finish() { _mm_sfence(); }
+
+private:
+    // Runs of packed columns r .. r + 3 (the first starting at `run`), four
+    // elements each, into four staged columns.
+    static void transposeBlock(const float* run, std::int32_t r, float* to, std::int32_t toStride) {
+        const float* run1 = run + r + 1;
+        const float* run2 = run1 + r + 2;
+        const float* run3 = run2 + r + 3;
+        __m128 a = _mm_loadu_ps(run);
+        __m128 b = _mm_loadu_ps(run1);
+        __m128 c = _mm_loadu_ps(run2);
+        __m128 d = _mm_loadu_ps(run3);
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+        _mm_storeu_ps(to, a);
+        _mm_storeu_ps(to + toStride, b);
+        _mm_storeu_ps(to + 2 * toStride, c);
+        _mm_storeu_ps(to + 3 * toStride, d);
+    }
+    static void transposeBlock(const double* run, std::int32_t r, double* to, std::int32_t toStride) {
+        const __m128d a = _mm_loadu_pd(run);
+        const __m128d b = _mm_loadu_pd(run + r + 1);
+        _mm_storeu_pd(to, _mm_unpacklo_pd(a, b));
+        _mm_storeu_pd(to + toStride, _mm_unpackhi_pd(a, b));
+    }
+};
+#endif  // TRIPACK_HAVE_SSE2
+
+#if defined(TRIPACK_HAVE_NEON)
+template <typename Element>
+struct NeonMoves : ContiguousPacked<Element> {
+    using ContiguousPacked<Element>::packed;
+
+    static void storeLine(const Element* from, Element* to) { copyElements(from, to, PanelShape<Element>::line); }
+    void storePackedLine(std::ptrdiff_t position, Element* to) const { storeLine(packed + position, to); }
+
+    void stageMirror(std::int32_t firstRun, std::int32_t runs, std::int32_t firstColumn, std::int32_t columns,
+                     Element* to, std::int32_t toStride) const {
+        constexpr std::int32_t lanes = static_cast<std::int32_t>(16 / sizeof(Element));
+        const std::int32_t blockRows = runs - runs % lanes;
+        const std::int32_t blockColumns = columns - columns % lanes;
+        std::ptrdiff_t run = packedStart(firstRun) + firstColumn;
+        for (std::int32_t i = 0; i < blockRows; i += lanes) {
+            const Element* first = packed + run;
+            for (std::int32_t j = 0; j < blockColumns; j += lanes) {
+                transposeBlock(first + j, firstRun + i, to + j * toStride + i, toStride);
+            }
+            for (std::int32_t k = 0; k < lanes; ++k) run += firstRun + i + k + 1;
+        }
+        stageMirrorRemainder(packed, firstRun, runs, firstColumn, columns, to, toStride, blockRows, blockColumns);
+    }
+
+    static void finish() {}
+
+private:
+    static void transposeBlock(const float* run, std::int32_t r, float* to, std::int32_t toStride) {
+        const float* run1 = run + r + 1;
+        const float* run2 = run1 + r + 2;
+        const float* run3 = run2 + r + 3;
+        const float32x4x2_t ab = vtrnq_f32(vld1q_f32(run), vld1q_f32(run1));
+        const float32x4x2_t cd = vtrnq_f32(vld1q_f32(run2), vld1q_f32(run3));
+        vst1q_f32(to, vcombine_f32(vget_low_f32(ab.val[0]), vget_low_f32(cd.val[0])));
+        vst1q_f32(to + toStride, vcombine_f32(vget_low_f32(ab.val[1]), vget_low_f32(cd.val[1])));
+        vst1q_f32(to + 2 * toStride, vcombine_f32(vget_high_f32(ab.val[0]), vget_high_f32(cd.val[0])));
+        vst1q_f32(to + 3 * toStride, vcombine_f32(vget_high_f32(ab.val[1]), vget_high_f32(cd.val[1])));
+    }
+    static void transposeBlock(const double* run, std::int32_t r, double* to, std::int32_t toStride) {
+        const float64x2_t a = vld1q_f64(run);
+        const float64x2_t b = vld1q_f64(run + r + 1);
+        vst1q_f64(to, vzip1q_f64(a, b));
+        vst1q_f64(to + toStride, vzip2q_f64(a, b));
+    }
+};
+#endif  // TRIPACK_HAVE_NEON
+
+// Rows of one output column, read from the packed vector (row r at position
+// start + r) or from a staged column (row r at data[r - firstRow]).
+template <typename Moves>
+struct PackedRows {
+    const Moves& moves;
+    std::ptrdiff_t start;
+    template <typename Element>
+    void storeLine(std::int32_t row, Element* to) const { moves.storePackedLine(start + row, to); }
+    template <typename Element>
+    void copy(std::int32_t row, Element* to, std::int32_t count) const { moves.copyPacked(start + row, to, count); }
+};
+
+template <typename Moves, typename Element>
+struct StagedRows {
+    const Element* data;
+    std::int32_t firstRow;
+    void storeLine(std::int32_t row, Element* to) const { Moves::storeLine(data + (row - firstRow), to); }
+    void copy(std::int32_t row, Element* to, std::int32_t count) const {
+        copyElements(data + (row - firstRow), to, count);
+    }
+};
+
+// The lines of one output column that start at rows firstLine, firstLine +
+// line, ... below `limit`; firstLine is the column's line grid, and may be
+// negative for the line the column shares with the previous one. Lines that
+// reach outside the column are clipped to it and stored ordinarily.
+template <typename Element, typename Rows>
+inline void writeColumnLines(const Rows& rows, Element* column, std::int32_t firstLine, std::int32_t limit,
+                             std::int32_t order) {
+    constexpr std::int32_t line = PanelShape<Element>::line;
+    for (std::int32_t start = firstLine; start < limit; start += line) {
+        if (start >= 0 && start + line <= order) {
+            rows.storeLine(start, column + start);
+        } else {
+            const std::int32_t begin = std::max(start, 0);
+            rows.copy(begin, column + begin, std::min(start + line, order) - begin);
+        }
+    }
+}
+
+// Where one panel's columns start, and the first row of each one's line grid.
+template <typename Element>
+struct Panel {
+    static constexpr std::int32_t maxColumns = PanelShape<Element>::columns;
+    Element* output[maxColumns];
+    std::int32_t lineOffset[maxColumns];
+    std::int32_t first;
+    std::int32_t width;
+    std::int32_t order;
+
+    Panel(Element* full, std::int32_t firstColumn, std::int32_t order_)
+        : first(firstColumn), width(std::min(maxColumns, order_ - firstColumn)), order(order_) {
+        for (std::int32_t j = 0; j < width; ++j) {
+            output[j] = full + static_cast<std::ptrdiff_t>(first + j) * order;
+            lineOffset[j] = offsetInLine(output[j]);
+        }
+    }
+};
+
+template <typename Element>
+using StagingBlock = Element[PanelShape<Element>::columns][PanelShape<Element>::stagedColumn];
+
+// Rows 0 .. first - 1 of the panel: straight from the packed columns. The
+// last line's worth of them is carried into staging for the line that
+// crosses into the diagonal block.
+template <typename Element, typename Moves>
+void writeRowsAbovePanel(const Moves& moves, const Panel<Element>& panel, StagingBlock<Element>& stage) {
+    constexpr std::int32_t line = PanelShape<Element>::line;
+    if (panel.first == 0) return;
+    for (std::int32_t j = 0; j < panel.width; ++j) {
+        const std::ptrdiff_t start = packedStart(panel.first + j);
+        const std::int32_t offset = panel.lineOffset[j];
+        writeColumnLines(PackedRows<Moves>{moves, start}, panel.output[j], -offset, panel.first - offset, panel.order);
+        moves.copyPacked(start + panel.first - line, stage[j], line);
+    }
+}
+
+// Rows first .. first + width - 1: the upper part is each packed column's run
+// below row `first`; the lower part is the runs of the same packed columns,
+// transposed, one group of rows at a time left of its own small triangle.
+template <typename Element, typename Moves>
+void stageDiagonalBlock(const Moves& moves, const Panel<Element>& panel, StagingBlock<Element>& stage) {
+    constexpr std::int32_t line = PanelShape<Element>::line;
+    constexpr std::int32_t group = static_cast<std::int32_t>(16 / sizeof(Element));
+    for (std::int32_t j = 0; j < panel.width; ++j) {
+        moves.copyPacked(packedStart(panel.first + j) + panel.first, stage[j] + line, j + 1);
+    }
+    Element* rowZero = stage[0] + line;
+    for (std::int32_t i = 0; i < panel.width; i += group) {
+        const std::int32_t rows = std::min(group, panel.width - i);
+        moves.stageMirror(panel.first + i, rows, panel.first, i, rowZero + i, PanelShape<Element>::stagedColumn);
+        for (std::int32_t k = 1; k < rows; ++k) {
+            moves.stageMirror(panel.first + i + k, 1, panel.first + i, k, rowZero + i * PanelShape<Element>::stagedColumn + i + k,
+                              PanelShape<Element>::stagedColumn);
+        }
+    }
+}
+
+// Writes the staged rows firstRow .. endRow - 1 of every panel column, as
+// far as they complete lines, and carries each column's last line over.
+template <typename Element, typename Moves>
+void writeStagedRows(const Panel<Element>& panel, StagingBlock<Element>& stage, std::int32_t firstRow,
+                     std::int32_t endRow) {
+    constexpr std::int32_t line = PanelShape<Element>::line;
+    const bool last = endRow == panel.order;
+    for (std::int32_t j = 0; j < panel.width; ++j) {
+        const std::int32_t offset = panel.lineOffset[j];
+        const std::int32_t limit = last ? panel.order : endRow - offset;
+        writeColumnLines(StagedRows<Moves, Element>{stage[j], firstRow - line}, panel.output[j], firstRow - offset,
+                         limit, panel.order);
+        if (!last) std::memcpy(stage[j], stage[j] + (endRow - firstRow), sizeof(Element) * line);
+    }
+}
+
+template <typename Element, typename Moves>
+void prefetchChunk(const Moves& moves, const Panel<Element>& panel, std::int32_t firstRow) {
+    const std::int32_t endRow = std::min(firstRow + PanelShape<Element>::chunkRows, panel.order);
+    for (std::int32_t r = firstRow; r < endRow; ++r) moves.prefetchPacked(packedStart(r) + panel.first, panel.width);
+}
+
+template <typename Element, typename Moves>
+void unpackPanel(const Moves& moves, const Panel<Element>& panel, StagingBlock<Element>& stage) {
+    using Shape = PanelShape<Element>;
+    const std::int32_t belowBlock = panel.first + panel.width;
+    writeRowsAbovePanel(moves, panel, stage);
+    for (std::int32_t k = 0; k < Shape::prefetchChunks; ++k) {
+        prefetchChunk(moves, panel, belowBlock + k * Shape::chunkRows);
+    }
+    stageDiagonalBlock(moves, panel, stage);
+    writeStagedRows<Element, Moves>(panel, stage, panel.first, belowBlock);
+    for (std::int32_t row = belowBlock; row < panel.order; row += Shape::chunkRows) {
+        prefetchChunk(moves, panel, row + Shape::prefetchChunks * Shape::chunkRows);
+        const std::int32_t endRow = std::min(row + Shape::chunkRows, panel.order);
+        moves.stageMirror(row, endRow - row, panel.first, panel.width, stage[0] + Shape::line, Shape::stagedColumn);
+        writeStagedRows<Element, Moves>(panel, stage, row, endRow);
+    }
+}
+
+template <typename Element, typename Moves>
+void unpackByPanels(const Moves& moves, Element* full, std::int32_t order) {
+    alignas(64) StagingBlock<Element> stage;
+    for (std::int32_t first = 0; first < order; first += PanelShape<Element>::columns) {
+        unpackPanel(moves, Panel<Element>(full, first, order), stage);
+    }
+    moves.finish();
 }
 
 template <typename Element>
 void unpackPortable(const Element* packed, Element* full, std::int32_t order) {
-    unpackByStrips(packed, full, order, portable::copyTile<Element>);
+    unpackByPanels(PortableMoves<Element>{packed, 1}, full, order);
 }
 
 #if defined(TRIPACK_HAVE_SSE2)
 template <typename Element>
 void unpackSse2(const Element* packed, Element* full, std::int32_t order) {
-    unpackByStrips(packed, full, order, sse2::copyTile<Element>);
+    unpackByPanels(Sse2Moves<Element>{{packed}}, full, order);
 }
+#endif
 
-namespace sse2 {
-
-// The strip walk with the mirror half written as whole, aligned cache lines
-// through non-temporal stores, which skip reading each line before it is
-// overwritten. The lines of an output column start wherever its address
-// falls, so a block column's run for that column straddles two lines. Each
-// strip column keeps the runs of the previous and of the current block column
-// side by side; the line that ends inside the current run is cut from the
-// pair and streamed out. The first run of each column, which shares a line
-// with the diagonal tile, and the rest of the last run go out as ordinary
-// stores. The pairs take a few kilobytes on the stack.
+#if defined(TRIPACK_HAVE_NEON)
 template <typename Element>
-class LineStreamer {
-public:
-    static constexpr std::int32_t edge = tileEdge<Element>;
-    static constexpr std::int32_t rows = stripRows<Element>;
-
-    LineStreamer(Element* full, std::int32_t order)
-        : full_(full), order_(order), lastFullBlock_(order - order % edge - edge) {}
-
-    struct StagedColumns {
-        Element (*pairs)[2 * edge];
-        std::int32_t firstColumn;
-        std::int32_t blockColumn;
-        Element* runAt(std::int32_t outputColumn, std::int32_t firstRow) const {
-            return pairs[outputColumn - firstColumn] + edge + (firstRow - blockColumn);
-        }
-    };
-
-    void copyTile(const Element* packed, Element* full, std::int32_t order, std::int32_t firstRow,
-                  std::int32_t firstColumn) {
-        copyTileMirroredTo(packed, full, order, firstRow, firstColumn, StagedColumns{pairs_, strip_, firstColumn});
-    }
-
-    void beginStrip(std::int32_t strip, std::int32_t stripEnd) {
-        strip_ = strip;
-        stripEnd_ = stripEnd;
-        for (std::int32_t column = strip; column < stripEnd; ++column) {
-            const auto address = reinterpret_cast<std::uintptr_t>(full_ + columnMajorIndex(0, column, order_));
-            shifts_[column - strip] = static_cast<std::int32_t>(address % 64 / sizeof(Element));
-        }
-    }
-
-    // Strip columns above blockColumn have a full tile in it, staged.
-    void endBlockColumn(std::int32_t blockColumn) {
-        if (blockColumn > lastFullBlock_) return;
-        for (std::int32_t column = strip_; column < std::min(stripEnd_, blockColumn); ++column) {
-            Element* pair = pairs_[column - strip_];
-            const std::int32_t shift = shifts_[column - strip_];
-            Element* run = full_ + columnMajorIndex(blockColumn, column, order_);
-            if (blockColumn == column - column % edge + edge) {
-                copyElements(pair + edge, run, edge - shift);
-            } else {
-                streamLine(pair + edge - shift, run - shift);
-            }
-            std::memcpy(pair, pair + edge, 64);
-        }
-    }
-
-    void endStrip() {
-        if (lastFullBlock_ < 0) return;
-        const std::int32_t end = lastFullBlock_ + edge;
-        for (std::int32_t column = strip_; column < std::min(stripEnd_, lastFullBlock_); ++column) {
-            const std::int32_t shift = shifts_[column - strip_];
-            copyElements(pairs_[column - strip_] + edge - shift,
-                         full_ + columnMajorIndex(end - shift, column, order_), shift);
-        }
-    }
-
-private:
-    static void streamLine(const Element* from, Element* to) {
-        const auto* source = reinterpret_cast<const __m128i*>(from);
-        auto* target = reinterpret_cast<__m128i*>(to);
-        for (int piece = 0; piece < 4; ++piece) _mm_stream_si128(target + piece, _mm_loadu_si128(source + piece));
-    }
-
-    Element* full_;
-    std::int32_t order_;
-    std::int32_t lastFullBlock_;
-    std::int32_t strip_ = 0;
-    std::int32_t stripEnd_ = 0;
-    alignas(64) Element pairs_[rows][2 * edge];
-    std::int32_t shifts_[rows];
-};
-
-}  // namespace sse2
-
-template <typename Element>
-void unpackStreamingLines(const Element* packed, Element* full, std::int32_t order) {
-    sse2::LineStreamer<Element> streamer(full, order);
-    unpackByStrips(
-        packed, full, order,
-        [&streamer](const Element* from, Element* to, std::int32_t n, std::int32_t row, std::int32_t column) {
-            streamer.copyTile(from, to, n, row, column);
-        },
-        streamer);
-    _mm_sfence();
+void unpackNeon(const Element* packed, Element* full, std::int32_t order) {
+    unpackByPanels(NeonMoves<Element>{{packed}}, full, order);
 }
 #endif
 
 }  // namespace kernels
 
-// Streams the unpacked output's mirror half from this many bytes on; 0 never
-// does. Off by default: on the machines measured so far, the lines a strip
-// streams land a page apart, and that costs more than the reads the ordinary
-// stores make (bench/kernel_bench's "streamed" rows).
-#ifndef TRIPACK_UNPACK_STREAMING_BYTES
-#define TRIPACK_UNPACK_STREAMING_BYTES 0
-#endif
-
 // Fills the n-by-n column-major matrix `full` with the symmetric matrix whose
-// upper triangle `packed` holds: every packed element is read once and stored
-// to (k, j) and to its mirror (j, k).
+// upper triangle `packed` holds: packed element (k, j) is stored to (k, j)
+// and to its mirror (j, k).
 template <typename Element>
 void unpackSymmetric(const Element* packed, Element* full, std::int32_t order) {
 #if defined(TRIPACK_HAVE_SSE2)
-#if TRIPACK_UNPACK_STREAMING_BYTES > 0
-    const auto bytes = static_cast<std::size_t>(order) * static_cast<std::size_t>(order) * sizeof(Element);
-    if (bytes >= TRIPACK_UNPACK_STREAMING_BYTES) {
-        kernels::unpackStreamingLines(packed, full, order);
-        return;
-    }
-#endif
     kernels::unpackSse2(packed, full, order);
+#elif defined(TRIPACK_HAVE_NEON)
+    kernels::unpackNeon(packed, full, order);
 #else
     kernels::unpackPortable(packed, full, order);
 #endif
+}
+
+// The same, reading packed position p at packed[p * stride]: with stride 2,
+// the real parts of interleaved complex data, in place.
+template <typename Element>
+void unpackSymmetricStrided(const Element* packed, std::ptrdiff_t stride, Element* full, std::int32_t order) {
+    if (stride == 1) {
+        unpackSymmetric(packed, full, order);
+        return;
+    }
+    kernels::unpackByPanels(kernels::PortableMoves<Element>{packed, stride}, full, order);
 }
 
 }  // namespace tripack
