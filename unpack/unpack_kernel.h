@@ -7,13 +7,15 @@
 //
 // Output column c holds packed column c in rows 0..c and, below the diagonal,
 // element c of each packed column to its right. The walk fills the output in
-// panels of whole columns, 256 bytes of columns wide, and writes each column
-// of a panel top to bottom as whole cache lines, so the memory system sees one
-// sequential stream per panel column:
-//   - the rows above the panel are the packed columns themselves, copied out;
-//   - the panel's diagonal block, and below it chunks of the packed columns to
-//     the right (one short run from each), are transposed into a staging block
-//     that stays in L1, then written out.
+// panels of whole columns, 256 bytes of columns wide. For each panel it reads
+// every packed column to the right in one short run beside the panel's rows,
+// in chunks of rows: the runs, transposed in registers into a staging block
+// that stays in L1, are the panel columns' rows below the diagonal; the same
+// runs, copied straight out, are those right-hand columns' own rows above
+// theirs. So each packed element is read from memory once, and every output
+// column is written top to bottom in whole cache lines: its upper rows a run
+// per earlier panel, then its own panel's rows.
+//
 // Columns start anywhere within a line when n is odd, so each column counts
 // its lines from its own first line boundary; only the line it shares with the
 // previous column and the partial line at its end take ordinary stores. On
@@ -33,22 +35,29 @@
 namespace tripack {
 namespace kernels {
 
-// The walk's sizes, in elements.
+// Elements per cache line.
 template <typename Element>
+inline constexpr std::int32_t lineElements = static_cast<std::int32_t>(64 / sizeof(Element));
+
+// The walk's sizes: panels `panelBytes` of columns wide, staged `chunkRows`
+// rows at a time.
+template <typename Element_, std::int32_t panelBytes, std::int32_t chunkRows_>
 struct PanelShape {
-    static constexpr std::int32_t line = static_cast<std::int32_t>(64 / sizeof(Element));
-    static constexpr std::int32_t columns = static_cast<std::int32_t>(256 / sizeof(Element));
-    // Rows staged at once: the diagonal block must fit, and the staging block
-    // must stay well inside L1.
-    static constexpr std::int32_t chunkRows = 64;
+    using Element = Element_;
+    static constexpr std::int32_t line = lineElements<Element>;
+    static constexpr std::int32_t columns = static_cast<std::int32_t>(panelBytes / sizeof(Element));
+    static constexpr std::int32_t chunkRows = chunkRows_;
     // A staged column: the line carried over from the previous chunk, then
     // the chunk's rows.
     static constexpr std::int32_t stagedColumn = line + chunkRows;
-    // Chunks ahead whose packed runs are asked for: the runs lie a page apart,
+    // Rows ahead whose packed runs are asked for: the runs lie a page apart,
     // too many streams for the hardware prefetcher to follow.
-    static constexpr std::int32_t prefetchChunks = 2;
-    static_assert(chunkRows >= columns && chunkRows % line == 0, "a chunk holds the diagonal block in whole lines");
+    static constexpr std::int32_t prefetchRows = 2 * chunkRows;
+    static_assert(columns % line == 0 && chunkRows % line == 0, "panels and chunks are whole lines");
 };
+
+template <typename Element>
+using DefaultShape = PanelShape<Element, 256, 64>;
 
 inline std::ptrdiff_t packedStart(std::int32_t column) {
     const auto c = static_cast<std::ptrdiff_t>(column);
@@ -101,10 +110,10 @@ struct PortableMoves {
     const Element* at(std::ptrdiff_t position) const { return packed + position * stride; }
 
     static void storeLine(const Element* from, Element* to) {
-        copyElements(from, to, PanelShape<Element>::line);
+        copyElements(from, to, lineElements<Element>);
     }
     void storePackedLine(std::ptrdiff_t position, Element* to) const {
-        copyPacked(position, to, PanelShape<Element>::line);
+        copyPacked(position, to, lineElements<Element>);
     }
     void copyPacked(std::ptrdiff_t position, Element* to, std::int32_t count) const {
         if (stride == 1) {
@@ -225,7 +234,7 @@ template <typename Element>
 struct NeonMoves : ContiguousPacked<Element> {
     using ContiguousPacked<Element>::packed;
 
-    static void storeLine(const Element* from, Element* to) { copyElements(from, to, PanelShape<Element>::line); }
+    static void storeLine(const Element* from, Element* to) { copyElements(from, to, lineElements<Element>); }
     void storePackedLine(std::ptrdiff_t position, Element* to) const { storeLine(packed + position, to); }
 
     void stageMirror(std::int32_t firstRun, std::int32_t runs, std::int32_t firstColumn, std::int32_t columns,
@@ -290,13 +299,13 @@ struct StagedRows {
 };
 
 // The lines of one output column that start at rows firstLine, firstLine +
-// line, ... below `limit`; firstLine is the column's line grid, and may be
+// line, ... below `limit`; firstLine is on the column's line grid, and may be
 // negative for the line the column shares with the previous one. Lines that
 // reach outside the column are clipped to it and stored ordinarily.
 template <typename Element, typename Rows>
 inline void writeColumnLines(const Rows& rows, Element* column, std::int32_t firstLine, std::int32_t limit,
                              std::int32_t order) {
-    constexpr std::int32_t line = PanelShape<Element>::line;
+    constexpr std::int32_t line = lineElements<Element>;
     for (std::int32_t start = firstLine; start < limit; start += line) {
         if (start >= 0 && start + line <= order) {
             rows.storeLine(start, column + start);
@@ -307,18 +316,19 @@ inline void writeColumnLines(const Rows& rows, Element* column, std::int32_t fir
     }
 }
 
-// Where one panel's columns start, and the first row of each one's line grid.
-template <typename Element>
+// Where one panel's columns start, and where each one's line grid does.
+template <typename Shape>
 struct Panel {
-    static constexpr std::int32_t maxColumns = PanelShape<Element>::columns;
-    Element* output[maxColumns];
-    std::int32_t lineOffset[maxColumns];
+    using Element = typename Shape::Element;
+    Element* full;
+    Element* output[Shape::columns];
+    std::int32_t lineOffset[Shape::columns];
     std::int32_t first;
     std::int32_t width;
     std::int32_t order;
 
-    Panel(Element* full, std::int32_t firstColumn, std::int32_t order_)
-        : first(firstColumn), width(std::min(maxColumns, order_ - firstColumn)), order(order_) {
+    Panel(Element* full_, std::int32_t firstColumn, std::int32_t order_)
+        : full(full_), first(firstColumn), width(std::min(Shape::columns, order_ - firstColumn)), order(order_) {
         for (std::int32_t j = 0; j < width; ++j) {
             output[j] = full + static_cast<std::ptrdiff_t>(first + j) * order;
             lineOffset[j] = offsetInLine(output[j]);
@@ -326,110 +336,129 @@ struct Panel {
     }
 };
 
-template <typename Element>
-using StagingBlock = Element[PanelShape<Element>::columns][PanelShape<Element>::stagedColumn];
+template <typename Shape>
+using StagingBlock = typename Shape::Element[Shape::columns][Shape::stagedColumn];
 
-// Rows 0 .. first - 1 of the panel: straight from the packed columns. The
-// last line's worth of them is carried into staging for the line that
-// crosses into the diagonal block.
-template <typename Element, typename Moves>
-void writeRowsAbovePanel(const Moves& moves, const Panel<Element>& panel, StagingBlock<Element>& stage) {
-    constexpr std::int32_t line = PanelShape<Element>::line;
+// The rows of the line each panel column's first chunk completes that lie
+// above the panel, into staging, read a second time from the packed column.
+template <typename Shape, typename Moves>
+void carryRowsAbovePanel(const Moves& moves, const Panel<Shape>& panel, StagingBlock<Shape>& stage) {
     if (panel.first == 0) return;
     for (std::int32_t j = 0; j < panel.width; ++j) {
-        const std::ptrdiff_t start = packedStart(panel.first + j);
-        const std::int32_t offset = panel.lineOffset[j];
-        writeColumnLines(PackedRows<Moves>{moves, start}, panel.output[j], -offset, panel.first - offset, panel.order);
-        moves.copyPacked(start + panel.first - line, stage[j], line);
+        moves.copyPacked(packedStart(panel.first + j) + panel.first - Shape::line, stage[j], Shape::line);
     }
 }
 
-// Rows first .. first + width - 1: the upper part is each packed column's run
-// below row `first`; the lower part is the runs of the same packed columns,
-// transposed, one group of rows at a time left of its own small triangle.
-template <typename Element, typename Moves>
-void stageDiagonalBlock(const Moves& moves, const Panel<Element>& panel, StagingBlock<Element>& stage) {
-    constexpr std::int32_t line = PanelShape<Element>::line;
-    constexpr std::int32_t group = static_cast<std::int32_t>(16 / sizeof(Element));
-    for (std::int32_t j = 0; j < panel.width; ++j) {
-        moves.copyPacked(packedStart(panel.first + j) + panel.first, stage[j] + line, j + 1);
+// The packed run of column `column` (right of the panel) beside the panel's
+// rows is also that output column's own rows there, above its diagonal: its
+// lines there are written while the run is at hand, so that each packed
+// element is read from memory once. They are counted on that column's line
+// grid, so over the panels before its own, each output column is written
+// top to bottom in whole lines.
+template <typename Shape, typename Moves>
+void writeUpperLinesBeside(const Moves& moves, const Panel<Shape>& panel, std::int32_t column) {
+    auto* output = panel.full + static_cast<std::ptrdiff_t>(column) * panel.order;
+    const std::int32_t offset = offsetInLine(output);
+    writeColumnLines(PackedRows<Moves>{moves, packedStart(column)}, output, panel.first - offset,
+                     panel.first + panel.width - offset, panel.order);
+}
+
+// The runs beside the panel of packed columns firstColumn .. + count - 1,
+// with the line before each, which the copy on that column's line grid
+// starts in.
+template <typename Shape, typename Moves>
+void prefetchRunsBeside(const Moves& moves, const Panel<Shape>& panel, std::int32_t firstColumn,
+                        std::int32_t count) {
+    for (std::int32_t r = firstColumn; r < std::min(firstColumn + count, panel.order); ++r) {
+        moves.prefetchPacked(packedStart(r) + panel.first - Shape::line, Shape::line + panel.width);
     }
-    Element* rowZero = stage[0] + line;
-    for (std::int32_t i = 0; i < panel.width; i += group) {
-        const std::int32_t rows = std::min(group, panel.width - i);
-        moves.stageMirror(panel.first + i, rows, panel.first, i, rowZero + i, PanelShape<Element>::stagedColumn);
+}
+
+// Rows firstRow .. endRow - 1 of every panel column into staging. Column c
+// takes rows up to c from its own packed column, the rest from the packed
+// columns r > c, transposed: in the diagonal block, one group of rows at a
+// time left of its own small triangle; below it, whole runs, which also go
+// straight out to their own columns.
+template <typename Shape, typename Moves>
+void stageChunk(const Moves& moves, const Panel<Shape>& panel, StagingBlock<Shape>& stage, std::int32_t firstRow,
+                std::int32_t endRow) {
+    constexpr std::int32_t group = static_cast<std::int32_t>(16 / sizeof(typename Shape::Element));
+    const auto stagedRow = [&](std::int32_t column, std::int32_t row) {
+        return stage[column - panel.first] + Shape::line + (row - firstRow);
+    };
+    const std::int32_t blockEnd = panel.first + panel.width;
+    for (std::int32_t column = std::max(firstRow, panel.first); column < blockEnd; ++column) {
+        moves.copyPacked(packedStart(column) + firstRow, stagedRow(column, firstRow),
+                         std::min(column + 1, endRow) - firstRow);
+    }
+    const std::int32_t diagonalEnd = std::clamp(blockEnd, firstRow, endRow);
+    for (std::int32_t row = firstRow; row < diagonalEnd; row += group) {
+        const std::int32_t rows = std::min(group, diagonalEnd - row);
+        moves.stageMirror(row, rows, panel.first, row - panel.first, stagedRow(panel.first, row),
+                          Shape::stagedColumn);
         for (std::int32_t k = 1; k < rows; ++k) {
-            moves.stageMirror(panel.first + i + k, 1, panel.first + i, k, rowZero + i * PanelShape<Element>::stagedColumn + i + k,
-                              PanelShape<Element>::stagedColumn);
+            moves.stageMirror(row + k, 1, row, k, stagedRow(row, row + k), Shape::stagedColumn);
         }
+    }
+    for (std::int32_t row = diagonalEnd; row < endRow; row += group) {
+        const std::int32_t rows = std::min(group, endRow - row);
+        prefetchRunsBeside(moves, panel, row + Shape::prefetchRows, rows);
+        moves.stageMirror(row, rows, panel.first, panel.width, stagedRow(panel.first, row), Shape::stagedColumn);
+        for (std::int32_t r = row; r < row + rows; ++r) writeUpperLinesBeside(moves, panel, r);
     }
 }
 
 // Writes the staged rows firstRow .. endRow - 1 of every panel column, as
 // far as they complete lines, and carries each column's last line over.
-template <typename Element, typename Moves>
-void writeStagedRows(const Panel<Element>& panel, StagingBlock<Element>& stage, std::int32_t firstRow,
+template <typename Shape, typename Moves>
+void writeStagedRows(const Panel<Shape>& panel, StagingBlock<Shape>& stage, std::int32_t firstRow,
                      std::int32_t endRow) {
-    constexpr std::int32_t line = PanelShape<Element>::line;
+    using Element = typename Shape::Element;
     const bool last = endRow == panel.order;
     for (std::int32_t j = 0; j < panel.width; ++j) {
         const std::int32_t offset = panel.lineOffset[j];
         const std::int32_t limit = last ? panel.order : endRow - offset;
-        writeColumnLines(StagedRows<Moves, Element>{stage[j], firstRow - line}, panel.output[j], firstRow - offset,
-                         limit, panel.order);
-        if (!last) std::memcpy(stage[j], stage[j] + (endRow - firstRow), sizeof(Element) * line);
+        writeColumnLines(StagedRows<Moves, Element>{stage[j], firstRow - Shape::line}, panel.output[j],
+                         firstRow - offset, limit, panel.order);
+        if (!last) std::memcpy(stage[j], stage[j] + (endRow - firstRow), sizeof(Element) * Shape::line);
     }
 }
 
-template <typename Element, typename Moves>
-void prefetchChunk(const Moves& moves, const Panel<Element>& panel, std::int32_t firstRow) {
-    const std::int32_t endRow = std::min(firstRow + PanelShape<Element>::chunkRows, panel.order);
-    for (std::int32_t r = firstRow; r < endRow; ++r) moves.prefetchPacked(packedStart(r) + panel.first, panel.width);
-}
-
-template <typename Element, typename Moves>
-void unpackPanel(const Moves& moves, const Panel<Element>& panel, StagingBlock<Element>& stage) {
-    using Shape = PanelShape<Element>;
-    const std::int32_t belowBlock = panel.first + panel.width;
-    writeRowsAbovePanel(moves, panel, stage);
-    for (std::int32_t k = 0; k < Shape::prefetchChunks; ++k) {
-        prefetchChunk(moves, panel, belowBlock + k * Shape::chunkRows);
-    }
-    stageDiagonalBlock(moves, panel, stage);
-    writeStagedRows<Element, Moves>(panel, stage, panel.first, belowBlock);
-    for (std::int32_t row = belowBlock; row < panel.order; row += Shape::chunkRows) {
-        prefetchChunk(moves, panel, row + Shape::prefetchChunks * Shape::chunkRows);
+template <typename Shape, typename Moves>
+void unpackPanel(const Moves& moves, const Panel<Shape>& panel, StagingBlock<Shape>& stage) {
+    carryRowsAbovePanel(moves, panel, stage);
+    for (std::int32_t row = panel.first; row < panel.order; row += Shape::chunkRows) {
         const std::int32_t endRow = std::min(row + Shape::chunkRows, panel.order);
-        moves.stageMirror(row, endRow - row, panel.first, panel.width, stage[0] + Shape::line, Shape::stagedColumn);
-        writeStagedRows<Element, Moves>(panel, stage, row, endRow);
+        stageChunk(moves, panel, stage, row, endRow);
+        writeStagedRows<Shape, Moves>(panel, stage, row, endRow);
     }
 }
 
-template <typename Element, typename Moves>
-void unpackByPanels(const Moves& moves, Element* full, std::int32_t order) {
-    alignas(64) StagingBlock<Element> stage;
-    for (std::int32_t first = 0; first < order; first += PanelShape<Element>::columns) {
-        unpackPanel(moves, Panel<Element>(full, first, order), stage);
+template <typename Shape, typename Moves>
+void unpackByPanels(const Moves& moves, typename Shape::Element* full, std::int32_t order) {
+    alignas(64) StagingBlock<Shape> stage;
+    for (std::int32_t first = 0; first < order; first += Shape::columns) {
+        unpackPanel(moves, Panel<Shape>(full, first, order), stage);
     }
     moves.finish();
 }
 
 template <typename Element>
 void unpackPortable(const Element* packed, Element* full, std::int32_t order) {
-    unpackByPanels(PortableMoves<Element>{packed, 1}, full, order);
+    unpackByPanels<DefaultShape<Element>>(PortableMoves<Element>{packed, 1}, full, order);
 }
 
 #if defined(TRIPACK_HAVE_SSE2)
 template <typename Element>
 void unpackSse2(const Element* packed, Element* full, std::int32_t order) {
-    unpackByPanels(Sse2Moves<Element>{{packed}}, full, order);
+    unpackByPanels<DefaultShape<Element>>(Sse2Moves<Element>{{packed}}, full, order);
 }
 #endif
 
 #if defined(TRIPACK_HAVE_NEON)
 template <typename Element>
 void unpackNeon(const Element* packed, Element* full, std::int32_t order) {
-    unpackByPanels(NeonMoves<Element>{{packed}}, full, order);
+    unpackByPanels<DefaultShape<Element>>(NeonMoves<Element>{{packed}}, full, order);
 }
 #endif
 
@@ -457,7 +486,7 @@ void unpackSymmetricStrided(const Element* packed, std::ptrdiff_t stride, Elemen
         unpackSymmetric(packed, full, order);
         return;
     }
-    kernels::unpackByPanels(kernels::PortableMoves<Element>{packed, stride}, full, order);
+    kernels::unpackByPanels<kernels::DefaultShape<Element>>(kernels::PortableMoves<Element>{packed, stride}, full, order);
 }
 
 }  // namespace tripack
