@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -149,7 +150,7 @@ void checkPackKernels() {
         std::vector<Element> expected(static_cast<std::size_t>(tripack::packedLength(n)));
         reference::packBySequentialWalk(full.data(), expected.data(), n);
         for (const auto& kernel : packKernels<Element>()) {
-            for (const std::size_t skew : {0, 1, 3}) {
+            for (const std::size_t skew : std::initializer_list<std::size_t>{0, 1, 3}) {
                 const SkewedBuffer<Element> input = copyToSkewed(full, (skew + 1) % 4);
                 SkewedBuffer<Element> output(expected.size(), skew);
                 kernel.run(input.data, output.data, n);
