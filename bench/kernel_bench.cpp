@@ -1,15 +1,25 @@
 // Kernel benchmarks: the pack and unpack kernels against memcpy of the bytes
-// they must write (the machine's limit), the sequential walks, and LAPACK's
-// packed-storage conversions, which a C programmer would reach for.
+// they must write, against a copy of the same bytes with non-temporal stores
+// (one core's limit here), the sequential walks, and LAPACK's packed-storage
+// conversions, which a C programmer would reach for. The fresh rows write
+// into pages never touched before, as a host hands a new output over, with
+// and without huge-page advice.
 //
 // Row names are direction/type/method/order; ratio_table.py divides each
-// row's median by the memcpy row of the same direction, type and order.
+// row's median by the reference rows of the same direction, type and order.
 #include "pack_kernel.h"
 #include "unpack_kernel.h"
 #include "reference_walks.h"
 
-#include <benchmark/benchmark.h>
+#include "huge_pages.h"
 
+#include <benchmark/benchmark.h>
+#include <sys/mman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -37,8 +47,34 @@ std::size_t squareOf(std::int32_t order) {
 template <typename Element>
 std::unique_ptr<Element[]> touchedBuffer(std::size_t count) {
     std::unique_ptr<Element[]> buffer(new Element[count]);
-    for (std::size_t i = 0; i < count; ++i) buffer[i] = static_cast<Element>(i % 1021);
+    for (std::size_t i = 0; i < count; ++i) buffer[i] = static_cast<Element>(i & 1023);
     return buffer;
+}
+
+// memcpy with non-temporal stores throughout, whatever the size: what one
+// core can write when no output line is read first.
+void streamingCopy(const void* from, void* to, std::size_t bytes) {
+#if defined(__SSE2__)
+    const auto* source = static_cast<const unsigned char*>(from);
+    auto* target = static_cast<unsigned char*>(to);
+    const std::size_t head = std::min(bytes, (64 - reinterpret_cast<std::uintptr_t>(target) % 64) % 64);
+    std::memcpy(target, source, head);
+    std::size_t done = head;
+    for (; done + 64 <= bytes; done += 64) {
+        const auto* in = reinterpret_cast<const __m128i*>(source + done);
+        auto* out = reinterpret_cast<__m128i*>(target + done);
+        const __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1);
+        const __m128i c = _mm_loadu_si128(in + 2), d = _mm_loadu_si128(in + 3);
+        _mm_stream_si128(out, a);
+        _mm_stream_si128(out + 1, b);
+        _mm_stream_si128(out + 2, c);
+        _mm_stream_si128(out + 3, d);
+    }
+    std::memcpy(target + done, source + done, bytes - done);
+    _mm_sfence();
+#else
+    std::memcpy(to, from, bytes);
+#endif
 }
 
 template <typename Element>
@@ -81,6 +117,33 @@ void measure(benchmark::State& state, std::size_t inputCount, std::size_t output
                             static_cast<std::int64_t>(outputCount * sizeof(Element)));
 }
 
+// Each iteration writes a new mapping, at the 16-byte offset a large malloc
+// block has, so its page faults are timed as a host's new output pays them.
+template <typename Element, typename Run>
+void measureFresh(benchmark::State& state, std::size_t inputCount, std::size_t outputCount, bool huge, Run run) {
+    const auto input = touchedBuffer<Element>(inputCount);
+    const std::size_t bytes = outputCount * sizeof(Element) + 16;
+    for (auto _ : state) {
+        state.PauseTiming();
+        void* mapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED) {
+            state.SkipWithError("mmap failed");
+            break;
+        }
+        auto* output = reinterpret_cast<Element*>(static_cast<unsigned char*>(mapping) + 16);
+        if (huge) tripack::adviseHugePages(output, outputCount * sizeof(Element));
+        state.ResumeTiming();
+        run(input.get(), output);
+        benchmark::DoNotOptimize(output);
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        munmap(mapping, bytes);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(outputCount * sizeof(Element)));
+}
+
 template <typename Element>
 void registerOrder(const std::string& type, std::int32_t n) {
     const std::size_t length = static_cast<std::size_t>(tripack::packedLength(n));
@@ -93,12 +156,26 @@ void registerOrder(const std::string& type, std::int32_t n) {
     const auto copy = [](std::size_t count) {
         return [count](const Element* from, Element* to) { std::memcpy(to, from, count * sizeof(Element)); };
     };
+    const auto stream = [](std::size_t count) {
+        return [count](const Element* from, Element* to) { streamingCopy(from, to, count * sizeof(Element)); };
+    };
+    // The reference rows and the kernel, also into fresh outputs.
+    const auto addWithFresh = [&](const std::string& name, std::size_t inputCount, std::size_t outputCount,
+                                  auto run) {
+        add(name, [=](benchmark::State& s) { measure<Element>(s, inputCount, outputCount, run); });
+        add(name + "-fresh", [=](benchmark::State& s) { measureFresh<Element>(s, inputCount, outputCount, false, run); });
+        add(name + "-fresh-huge",
+            [=](benchmark::State& s) { measureFresh<Element>(s, inputCount, outputCount, true, run); });
+    };
 
     const std::string pack = "pack/" + type + "/";
-    add(pack + "memcpy", [=](benchmark::State& s) { measure<Element>(s, length, length, copy(length)); });
-    add(pack + "kernel", [=](benchmark::State& s) {
-        measure<Element>(s, square, length, [n](const Element* in, Element* out) {
-            tripack::packUpperTriangle(in, out, n);
+    addWithFresh(pack + "memcpy", length, length, copy(length));
+    add(pack + "stream", [=](benchmark::State& s) { measure<Element>(s, length, length, stream(length)); });
+    addWithFresh(pack + "kernel", square, length,
+                 [n](const Element* in, Element* out) { tripack::packUpperTriangle(in, out, n); });
+    add(pack + "strided", [=](benchmark::State& s) {
+        measure<Element>(s, 2 * square, length, [n](const Element* in, Element* out) {
+            tripack::packUpperTriangleStrided(in, 2, out, n);
         });
     });
     add(pack + "walk", [=](benchmark::State& s) {
@@ -112,10 +189,13 @@ void registerOrder(const std::string& type, std::int32_t n) {
     });
 
     const std::string unpack = "unpack/" + type + "/";
-    add(unpack + "memcpy", [=](benchmark::State& s) { measure<Element>(s, square, square, copy(square)); });
-    add(unpack + "kernel", [=](benchmark::State& s) {
-        measure<Element>(s, length, square, [n](const Element* in, Element* out) {
-            tripack::unpackSymmetric(in, out, n);
+    addWithFresh(unpack + "memcpy", square, square, copy(square));
+    add(unpack + "stream", [=](benchmark::State& s) { measure<Element>(s, square, square, stream(square)); });
+    addWithFresh(unpack + "kernel", length, square,
+                 [n](const Element* in, Element* out) { tripack::unpackSymmetric(in, out, n); });
+    add(unpack + "strided", [=](benchmark::State& s) {
+        measure<Element>(s, 2 * length, square, [n](const Element* in, Element* out) {
+            tripack::unpackSymmetricStrided(in, 2, out, n);
         });
     });
     add(unpack + "portable", [=](benchmark::State& s) {
@@ -123,13 +203,6 @@ void registerOrder(const std::string& type, std::int32_t n) {
             tripack::kernels::unpackPortable(in, out, n);
         });
     });
-#if defined(TRIPACK_HAVE_SSE2)
-    add(unpack + "streamed", [=](benchmark::State& s) {
-        measure<Element>(s, length, square, [n](const Element* in, Element* out) {
-            tripack::kernels::unpackStreamingLines(in, out, n);
-        });
-    });
-#endif
     add(unpack + "lapack", [=](benchmark::State& s) {
         measure<Element>(s, length, square,
                          [n](const Element* in, Element* out) { lapackUnpackAndMirror(in, out, n); });

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
-"""Prints the ratio table of a kernel_bench JSON report.
+"""Prints the ratio tables of a kernel_bench JSON report.
 
-Each row's median time is divided by the median of the memcpy row with the
-same direction, element type and order, measured in the same run.
+Every ratio divides one row's median time by the median of a reference row
+with the same direction, element type and order, measured in the same run:
+memcpy of the bytes the kernel writes, and the same copy with non-temporal
+stores ("stream"). The second table is for fresh outputs, pages never touched
+before, with and without huge-page advice: the kernel against memcpy into the
+same kind of pages.
 """
 import json
 import sys
@@ -18,24 +22,58 @@ def medians(report):
     return times
 
 
+def ratio(row, method, reference):
+    if method in row and reference in row:
+        return f"{row[method][0] / row[reference][0]:9.2f}"
+    return f"{'':>9}"
+
+
+def milliseconds(row, method):
+    return f"{row[method][0]:9.2f}" if method in row else f"{'':>9}"
+
+
+def print_table(table, columns):
+    print(f"{'direction':9} {'type':6} {'order':>6} " + " ".join(f"{title:>9}" for title, _ in columns))
+    for key in sorted(table, key=lambda k: (k[0] != "pack", k[1], k[2])):
+        row = table[key]
+        print(f"{key[0]:9} {key[1]:6} {key[2]:6d} " + " ".join(cell(row) for _, cell in columns))
+
+
 def main(path):
     with open(path) as handle:
         times = medians(json.load(handle))
     table = defaultdict(dict)
-    for name, (time, rate) in times.items():
+    for name, value in times.items():
         direction, element, method, order = name.split("/")
-        table[(direction, element, int(order))][method] = (time, rate)
-    methods = ["kernel", "portable", "streamed", "walk", "lapack"]
-    print(f"{'direction':9} {'type':6} {'order':>6} {'memcpy ms':>10} "
-          + " ".join(f"{m + ' x':>11}" for m in methods) + f" {'kernel GB/s':>12}")
-    for (direction, element, order) in sorted(table, key=lambda k: (k[0] != "pack", k[1], k[2])):
-        row = table[(direction, element, order)]
-        reference = row["memcpy"][0]
-        cells = []
-        for method in methods:
-            cells.append(f"{row[method][0] / reference:11.2f}" if method in row else f"{'':>11}")
-        print(f"{direction:9} {element:6} {order:6d} {reference:10.2f} " + " ".join(cells)
-              + f" {row['kernel'][1] / 1e9:12.2f}")
+        table[(direction, element, int(order))][method] = value
+
+    def over(method, reference):
+        return lambda row: ratio(row, method, reference)
+
+    def gigabytes(row):
+        return f"{row['kernel'][1] / 1e9:9.2f}" if "kernel" in row else f"{'':>9}"
+
+    print_table(table, [
+        ("memcpy ms", lambda row: milliseconds(row, "memcpy")),
+        ("stream ms", lambda row: milliseconds(row, "stream")),
+        ("kernel/mc", over("kernel", "memcpy")),
+        ("kernel/st", over("kernel", "stream")),
+        ("portable", over("portable", "memcpy")),
+        ("strided", over("strided", "memcpy")),
+        ("walk", over("walk", "memcpy")),
+        ("lapack", over("lapack", "memcpy")),
+        ("kern GB/s", gigabytes),
+    ])
+    print()
+    print("Fresh outputs (pages first touched by the call):")
+    print_table(table, [
+        ("memcpy ms", lambda row: milliseconds(row, "memcpy-fresh")),
+        ("kernel ms", lambda row: milliseconds(row, "kernel-fresh")),
+        ("kernel/mc", over("kernel-fresh", "memcpy-fresh")),
+        ("huge mc", lambda row: milliseconds(row, "memcpy-fresh-huge")),
+        ("huge kern", lambda row: milliseconds(row, "kernel-fresh-huge")),
+        ("kernel/mc", over("kernel-fresh-huge", "memcpy-fresh-huge")),
+    ])
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 #include "vector_support.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -80,17 +81,19 @@ void packUpperTriangle(const Element* full, Element* packed, std::int32_t order)
     kernels::packByColumns(full, packed, order);
 }
 
-// The same pack for a matrix whose elements lie `stride` apart (the real
-// parts of interleaved complex data, read in place).
+// The same, reading full element i at full[i * stride]: with stride 2, the
+// real parts of interleaved complex data, in place. The output is still
+// written strictly in order.
 template <typename Element>
-void packUpperTriangleStrided(const Element* full, std::ptrdiff_t stride, Element* packed,
-                              std::int32_t order) {
-    std::size_t position = 0;
+void packUpperTriangleStrided(const Element* full, std::ptrdiff_t stride, Element* packed, std::int32_t order) {
+    if (stride == 1) {
+        packUpperTriangle(full, packed, order);
+        return;
+    }
+    Element* to = packed;
     for (std::int32_t column = 0; column < order; ++column) {
         const Element* from = full + static_cast<std::ptrdiff_t>(column) * order * stride;
-        for (std::int32_t row = 0; row <= column; ++row) {
-            copyElements(from + row * stride, packed + position++, 1);
-        }
+        for (std::int32_t row = 0; row <= column; ++row) copyElements(from + row * stride, to++, 1);
     }
 }
 

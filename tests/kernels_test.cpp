@@ -1,6 +1,7 @@
 // Every kernel and path against the sequential walks, bit for bit: all small
-// orders, odd orders around the tile and strip sizes, both element types, and
-// input and output addresses off the 16-byte grid.
+// orders, odd orders around the panel, chunk and line sizes, both element
+// types, outputs at every element offset within a cache line and inputs off
+// the 16-byte grid, strided inputs, and special values through every path.
 #include "pack_kernel.h"
 #include "unpack_kernel.h"
 #include "reference_walks.h"
@@ -8,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,21 +23,29 @@ template <typename Element>
 using Kernel = void (*)(const Element*, Element*, std::int32_t);
 
 template <typename Element>
-std::vector<std::pair<std::string, Kernel<Element>>> unpackKernels() {
-    std::vector<std::pair<std::string, Kernel<Element>>> kernels = {
+struct NamedKernel {
+    std::string name;
+    Kernel<Element> run;
+};
+
+template <typename Element>
+std::vector<NamedKernel<Element>> unpackKernels() {
+    std::vector<NamedKernel<Element>> kernels = {
         {"dispatched", tripack::unpackSymmetric<Element>},
         {"portable", tripack::kernels::unpackPortable<Element>},
     };
 #if defined(TRIPACK_HAVE_SSE2)
     kernels.push_back({"sse2", tripack::kernels::unpackSse2<Element>});
-    kernels.push_back({"streamed lines", tripack::kernels::unpackStreamingLines<Element>});
+#endif
+#if defined(TRIPACK_HAVE_NEON)
+    kernels.push_back({"neon", tripack::kernels::unpackNeon<Element>});
 #endif
     return kernels;
 }
 
 template <typename Element>
-std::vector<std::pair<std::string, Kernel<Element>>> packKernels() {
-    std::vector<std::pair<std::string, Kernel<Element>>> kernels = {
+std::vector<NamedKernel<Element>> packKernels() {
+    std::vector<NamedKernel<Element>> kernels = {
         {"dispatched", tripack::packUpperTriangle<Element>},
         {"by columns", tripack::kernels::packByColumns<Element>},
     };
@@ -43,67 +55,108 @@ std::vector<std::pair<std::string, Kernel<Element>>> packKernels() {
     return kernels;
 }
 
+template <typename Element>
+constexpr std::size_t lineElements = 64 / sizeof(Element);
+
+// Every order up to 300 covers several panels, chunks and lines of both
+// element types; the larger ones put odd orders around panel and chunk
+// multiples with many panels and chunks in between.
 std::vector<std::int32_t> ordersToCheck() {
     std::vector<std::int32_t> orders;
     for (std::int32_t n = 0; n <= 300; ++n) orders.push_back(n);
-    // Odd orders and their neighbours around multiples of both tile edges.
     for (const std::int32_t centre : {511, 512, 1023, 1024, 1031}) {
         for (std::int32_t n = centre - 2; n <= centre + 2; ++n) orders.push_back(n);
     }
     return orders;
 }
 
-// A buffer whose data starts `skew` elements past a 64-byte boundary, filled
-// with a pattern that shows any element a kernel leaves unwritten.
+// A buffer whose data starts `skew` elements past a 64-byte boundary, with a
+// line of slack on both sides, all filled with a pattern that shows any
+// element a kernel leaves unwritten or writes outside the data.
 template <typename Element>
 struct SkewedBuffer {
-    SkewedBuffer(std::size_t count, std::size_t skew) : storage(count + skew + 64 / sizeof(Element)) {
+    static constexpr unsigned char fill = 0xA5;
+
+    SkewedBuffer(std::size_t count_, std::size_t skew)
+        : storage(count_ + skew + 3 * lineElements<Element>), count(count_) {
         const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
         const std::size_t toBoundary = (64 - address % 64) % 64 / sizeof(Element);
-        data = storage.data() + toBoundary + skew;
-        std::memset(static_cast<void*>(storage.data()), 0xA5, storage.size() * sizeof(Element));
+        data = storage.data() + toBoundary + lineElements<Element> + skew;
+        std::memset(static_cast<void*>(storage.data()), fill, storage.size() * sizeof(Element));
+    }
+    std::vector<Element> contents() const { return std::vector<Element>(data, data + count); }
+    bool slackUntouched() const {
+        const auto* begin = reinterpret_cast<const unsigned char*>(storage.data());
+        const auto* end = begin + storage.size() * sizeof(Element);
+        const auto* dataBegin = reinterpret_cast<const unsigned char*>(data);
+        const auto* dataEnd = reinterpret_cast<const unsigned char*>(data + count);
+        const auto isFill = [](unsigned char byte) { return byte == fill; };
+        return std::all_of(begin, dataBegin, isFill) && std::all_of(dataEnd, end, isFill);
     }
     std::vector<Element> storage;
+    std::size_t count;
     Element* data;
 };
+
+template <typename Element>
+SkewedBuffer<Element> copyToSkewed(const std::vector<Element>& values, std::size_t skew) {
+    SkewedBuffer<Element> buffer(values.size(), skew);
+    if (!values.empty()) std::memcpy(buffer.data, values.data(), values.size() * sizeof(Element));
+    return buffer;
+}
+
+std::size_t squareOf(std::int32_t n) { return static_cast<std::size_t>(n) * static_cast<std::size_t>(n); }
+
+template <typename Element>
+void expectUnpackedLikeTheWalk(const std::vector<Element>& packed, std::int32_t n, Kernel<Element> kernel,
+                               const std::string& name, const std::vector<std::size_t>& outputSkews) {
+    std::vector<Element> expected(squareOf(n));
+    reference::unpackBySequentialWalk(packed.data(), expected.data(), n);
+    const auto expectedBits = testdata::bitsOf(expected);
+    for (const std::size_t skew : outputSkews) {
+        const SkewedBuffer<Element> input = copyToSkewed(packed, (skew + 1) % 4);
+        SkewedBuffer<Element> output(squareOf(n), skew);
+        kernel(input.data, output.data, n);
+        ASSERT_EQ(testdata::bitsOf(output.contents()), expectedBits)
+            << name << " kernel, order " << n << ", output skew " << skew;
+        ASSERT_TRUE(output.slackUntouched()) << name << " kernel, order " << n << ", output skew " << skew;
+    }
+}
+
+// Every element offset within a line up to order 300; the first, second
+// and last beyond, where many panels already start at every offset.
+template <typename Element>
+std::vector<std::size_t> outputSkewsFor(std::int32_t n) {
+    if (n > 300) return {0, 1, lineElements<Element> - 1};
+    std::vector<std::size_t> skews;
+    for (std::size_t skew = 0; skew < lineElements<Element>; ++skew) skews.push_back(skew);
+    return skews;
+}
 
 template <typename Element>
 void checkUnpackKernels() {
     for (const std::int32_t n : ordersToCheck()) {
         const auto packed = testdata::distinctValues<Element>(tripack::packedLength(n));
-        const std::size_t count = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
-        std::vector<Element> expected(count);
-        reference::unpackBySequentialWalk(packed.data(), expected.data(), n);
-        for (const auto& [name, kernel] : unpackKernels<Element>()) {
-            for (const std::size_t skew : {0, 1, 3}) {
-                SkewedBuffer<Element> input(packed.size(), skew);
-                if (!packed.empty()) std::memcpy(input.data, packed.data(), packed.size() * sizeof(Element));
-                SkewedBuffer<Element> output(count, (skew + 1) % 4);
-                kernel(input.data, output.data, n);
-                const std::vector<Element> got(output.data, output.data + count);
-                ASSERT_EQ(testdata::bitsOf(got), testdata::bitsOf(expected))
-                    << name << " kernel, order " << n << ", skew " << skew;
-            }
+        for (const auto& kernel : unpackKernels<Element>()) {
+            expectUnpackedLikeTheWalk(packed, n, kernel.run, kernel.name, outputSkewsFor<Element>(n));
         }
     }
 }
 
 template <typename Element>
-void checkPackKernel() {
+void checkPackKernels() {
     for (const std::int32_t n : ordersToCheck()) {
-        const std::size_t count = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
-        const auto full = testdata::distinctValues<Element>(static_cast<std::int64_t>(count));
+        const auto full = testdata::distinctValues<Element>(static_cast<std::int64_t>(squareOf(n)));
         std::vector<Element> expected(static_cast<std::size_t>(tripack::packedLength(n)));
         reference::packBySequentialWalk(full.data(), expected.data(), n);
-        for (const auto& [name, kernel] : packKernels<Element>()) {
-            for (const std::size_t skew : {0, 1, 3}) {
-                SkewedBuffer<Element> input(count, (skew + 1) % 4);
-                if (count > 0) std::memcpy(input.data, full.data(), count * sizeof(Element));
+        for (const auto& kernel : packKernels<Element>()) {
+            for (const std::size_t skew : std::initializer_list<std::size_t>{0, 1, 3}) {
+                const SkewedBuffer<Element> input = copyToSkewed(full, (skew + 1) % 4);
                 SkewedBuffer<Element> output(expected.size(), skew);
-                kernel(input.data, output.data, n);
-                const std::vector<Element> got(output.data, output.data + expected.size());
-                ASSERT_EQ(testdata::bitsOf(got), testdata::bitsOf(expected))
-                    << name << " kernel, order " << n << ", skew " << skew;
+                kernel.run(input.data, output.data, n);
+                ASSERT_EQ(testdata::bitsOf(output.contents()), testdata::bitsOf(expected))
+                    << kernel.name << " kernel, order " << n << ", skew " << skew;
+                ASSERT_TRUE(output.slackUntouched()) << kernel.name << " kernel, order " << n;
             }
         }
     }
@@ -111,32 +164,87 @@ void checkPackKernel() {
 
 TEST(PackedKernels, UnpackSingleMatchesTheSequentialWalk) { checkUnpackKernels<float>(); }
 TEST(PackedKernels, UnpackDoubleMatchesTheSequentialWalk) { checkUnpackKernels<double>(); }
-TEST(PackedKernels, PackSingleMatchesTheSequentialWalk) { checkPackKernel<float>(); }
-TEST(PackedKernels, PackDoubleMatchesTheSequentialWalk) { checkPackKernel<double>(); }
+TEST(PackedKernels, PackSingleMatchesTheSequentialWalk) { checkPackKernels<float>(); }
+TEST(PackedKernels, PackDoubleMatchesTheSequentialWalk) { checkPackKernels<double>(); }
+
+// Element i of `values` at position i * stride; the gaps hold a signalling
+// NaN that must not show up anywhere in the result.
+template <typename Element>
+std::vector<Element> interleaved(const std::vector<Element>& values, std::ptrdiff_t stride) {
+    const auto gap = testdata::fromBits<Element>(sizeof(Element) == 4 ? 0x7F800001u : 0x7FF0000000000001u);
+    std::vector<Element> spread(values.size() * static_cast<std::size_t>(stride), gap);
+    for (std::size_t i = 0; i < values.size(); ++i) spread[i * static_cast<std::size_t>(stride)] = values[i];
+    return spread;
+}
+
+template <typename Element>
+void checkStridedKernels() {
+    for (const std::int32_t n : ordersToCheck()) {
+        const std::size_t count = squareOf(n);
+        const auto packed = testdata::distinctValues<Element>(tripack::packedLength(n));
+        const auto full = testdata::distinctValues<Element>(static_cast<std::int64_t>(count));
+        std::vector<Element> unpacked(count);
+        reference::unpackBySequentialWalk(packed.data(), unpacked.data(), n);
+        std::vector<Element> repacked(packed.size());
+        reference::packBySequentialWalk(full.data(), repacked.data(), n);
+        for (const std::ptrdiff_t stride : {1, 2, 3}) {
+            const auto spreadPacked = interleaved(packed, stride);
+            SkewedBuffer<Element> unpackOutput(count, static_cast<std::size_t>(n) % lineElements<Element>);
+            tripack::unpackSymmetricStrided(spreadPacked.data(), stride, unpackOutput.data, n);
+            ASSERT_EQ(testdata::bitsOf(unpackOutput.contents()), testdata::bitsOf(unpacked))
+                << "unpack, order " << n << ", stride " << stride;
+            ASSERT_TRUE(unpackOutput.slackUntouched()) << "unpack, order " << n << ", stride " << stride;
+
+            const auto spreadFull = interleaved(full, stride);
+            SkewedBuffer<Element> packOutput(packed.size(), 1);
+            tripack::packUpperTriangleStrided(spreadFull.data(), stride, packOutput.data, n);
+            ASSERT_EQ(testdata::bitsOf(packOutput.contents()), testdata::bitsOf(repacked))
+                << "pack, order " << n << ", stride " << stride;
+            ASSERT_TRUE(packOutput.slackUntouched()) << "pack, order " << n << ", stride " << stride;
+        }
+    }
+}
+
+TEST(PackedKernels, StridedSingleMatchesTheSequentialWalk) { checkStridedKernels<float>(); }
+TEST(PackedKernels, StridedDoubleMatchesTheSequentialWalk) { checkStridedKernels<double>(); }
+
+template <typename Element>
+std::vector<Element> allSpecial(std::size_t count) {
+    const auto specials = testdata::specialValues<Element>();
+    std::vector<Element> values(count);
+    for (std::size_t i = 0; i < count; ++i) values[i] = specials[i % specials.size()];
+    return values;
+}
+
+template <typename Element>
+void checkSpecialValues() {
+    // Orders with rows above a panel, diagonal blocks, whole and partial
+    // chunks, vector blocks and their remainders, in both precisions.
+    for (const std::int32_t n : {1, 7, 40, 203, 261}) {
+        const auto packed = allSpecial<Element>(static_cast<std::size_t>(tripack::packedLength(n)));
+        for (const auto& kernel : unpackKernels<Element>()) {
+            expectUnpackedLikeTheWalk(packed, n, kernel.run, kernel.name, {0, 1, lineElements<Element> - 1});
+        }
+        std::vector<Element> unpacked(squareOf(n));
+        tripack::unpackSymmetricStrided(interleaved(packed, 2).data(), 2, unpacked.data(), n);
+        std::vector<Element> expected(squareOf(n));
+        reference::unpackBySequentialWalk(packed.data(), expected.data(), n);
+        EXPECT_EQ(testdata::bitsOf(unpacked), testdata::bitsOf(expected)) << "strided unpack, order " << n;
+
+        for (const auto& kernel : packKernels<Element>()) {
+            std::vector<Element> repacked(packed.size());
+            kernel.run(expected.data(), repacked.data(), n);
+            EXPECT_EQ(testdata::bitsOf(repacked), testdata::bitsOf(packed)) << kernel.name << ", order " << n;
+        }
+        std::vector<Element> repacked(packed.size());
+        tripack::packUpperTriangleStrided(interleaved(expected, 2).data(), 2, repacked.data(), n);
+        EXPECT_EQ(testdata::bitsOf(repacked), testdata::bitsOf(packed)) << "strided pack, order " << n;
+    }
+}
 
 TEST(PackedKernels, SpecialValuesKeepTheirBitsThroughEveryPath) {
-    // Order 40 has full tiles in both precisions; every element is special.
-    const auto check = [](auto tag) {
-        using Element = decltype(tag);
-        const auto specials = testdata::specialValues<Element>();
-        const std::int32_t n = 40;
-        std::vector<Element> packed(static_cast<std::size_t>(tripack::packedLength(n)));
-        for (std::size_t i = 0; i < packed.size(); ++i) packed[i] = specials[i % specials.size()];
-        std::vector<Element> expected(static_cast<std::size_t>(n * n));
-        reference::unpackBySequentialWalk(packed.data(), expected.data(), n);
-        for (const auto& [name, kernel] : unpackKernels<Element>()) {
-            std::vector<Element> got(expected.size());
-            kernel(packed.data(), got.data(), n);
-            EXPECT_EQ(testdata::bitsOf(got), testdata::bitsOf(expected)) << name;
-        }
-        for (const auto& [name, kernel] : packKernels<Element>()) {
-            std::vector<Element> repacked(packed.size());
-            kernel(expected.data(), repacked.data(), n);
-            EXPECT_EQ(testdata::bitsOf(repacked), testdata::bitsOf(packed)) << name;
-        }
-    };
-    check(float{});
-    check(double{});
+    checkSpecialValues<float>();
+    checkSpecialValues<double>();
 }
 
 }  // namespace

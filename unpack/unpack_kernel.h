@@ -1,19 +1,26 @@
 // The unpack kernel: a packed vector into the full symmetric matrix.
 //
-// They produce exactly what the element-by-element walks produce; only the
-// order in which elements are visited differs, and no caller can see it. Every
-// element is moved as a bit pattern (memcpy or SSE2 moves and shuffles, never
-// floating-point arithmetic).
+// It produces exactly what the element-by-element walk produces; only the
+// order of the stores differs, and no caller can see it. Elements move as bit
+// patterns (memcpy, SSE2 or NEON moves and shuffles, never floating-point
+// arithmetic).
 //
-// Unpacking is the costly direction: the mirror of packed column j runs along
-// row j of the output, n elements apart, so an element-by-element walk misses
-// cache and TLB on almost every store. The kernel cuts the packed triangle
-// into tiles of one cache line by one cache line of elements and walks them
-// in strips of several tile rows. Each tile is read once: its runs are stored
-// down their own output columns (upper triangle) and, transposed in
-// registers, down the columns of the strip (lower triangle). The packed runs
-// of the block columns ahead are prefetched. Strip and tile sizes and the
-// prefetch distance were chosen with bench/kernel_bench.
+// Output column c holds packed column c in rows 0..c and, below the diagonal,
+// element c of each packed column to its right. The walk fills the output in
+// panels of whole columns, 256 bytes of columns wide. For each panel it reads
+// every packed column to the right in one short run beside the panel's rows,
+// in chunks of rows: the runs, transposed in registers into a staging block
+// that stays in L1, are the panel columns' rows below the diagonal; the same
+// runs, copied straight out, are those right-hand columns' own rows above
+// theirs. So each packed element is read from memory once, and every output
+// column is written top to bottom in whole cache lines: its upper rows a run
+// per earlier panel, then its own panel's rows.
+//
+// Columns start anywhere within a line when n is odd, so each column counts
+// its lines from its own first line boundary; only the line it shares with the
+// previous column and the partial line at its end take ordinary stores. On
+// x86-64 the whole lines go out as non-temporal stores, which skip reading
+// each output line before it is overwritten.
 #ifndef TRIPACK_UNPACK_KERNEL_H
 #define TRIPACK_UNPACK_KERNEL_H
 
@@ -21,376 +28,465 @@
 #include "vector_support.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace tripack {
-
-template <typename Element>
-inline constexpr std::int32_t tileEdge = static_cast<std::int32_t>(64 / sizeof(Element));
-
 namespace kernels {
 
-// The elements of packed column `column` at rows firstRow .. firstRow +
-// length - 1: stored down output column `column` and along output row
-// `column`. Used where a strip has no full tile.
+// Elements per cache line.
 template <typename Element>
-inline void copyRunBothWays(const Element* packed, Element* full, std::int32_t order,
-                            std::int32_t firstRow, std::int32_t column, std::int32_t length) {
-    const Element* run = packed + packedLength(column) + firstRow;
-    copyElements(run, full + columnMajorIndex(firstRow, column, order), length);
-    for (std::int32_t i = 0; i < length; ++i) {
-        copyElements(run + i, full + columnMajorIndex(column, firstRow + i, order), 1);
-    }
-}
+inline constexpr std::int32_t lineElements = static_cast<std::int32_t>(64 / sizeof(Element));
 
-namespace portable {
-
-// One full tile: packed columns firstColumn .. firstColumn + edge - 1 at rows
-// firstRow .. firstRow + edge - 1, stored to both triangles.
-template <typename Element>
-inline void copyTile(const Element* packed, Element* full, std::int32_t order,
-                     std::int32_t firstRow, std::int32_t firstColumn) {
-    for (std::int32_t k = 0; k < tileEdge<Element>; ++k) {
-        copyRunBothWays(packed, full, order, firstRow, firstColumn + k, tileEdge<Element>);
-    }
-}
-
-}  // namespace portable
-
-#if defined(TRIPACK_HAVE_SSE2)
-namespace sse2 {
-
-// Where a tile's transposed runs go: straight down the output columns of the
-// strip. The streaming walk below stages them instead.
-template <typename Element>
-struct OutputColumns {
-    Element* full;
-    std::int32_t order;
-    Element* runAt(std::int32_t outputColumn, std::int32_t firstRow) const {
-        return full + columnMajorIndex(firstRow, outputColumn, order);
-    }
+// The walk's sizes: panels `panelBytes` of columns wide, staged `chunkRows`
+// rows at a time.
+template <typename Element_, std::int32_t panelBytes, std::int32_t chunkRows_>
+struct PanelShape {
+    using Element = Element_;
+    static constexpr std::int32_t line = lineElements<Element>;
+    static constexpr std::int32_t columns = static_cast<std::int32_t>(panelBytes / sizeof(Element));
+    static constexpr std::int32_t chunkRows = chunkRows_;
+    // A staged column: the line carried over from the previous chunk, then
+    // the chunk's rows.
+    static constexpr std::int32_t stagedColumn = line + chunkRows;
+    // Rows ahead whose packed runs are asked for: the runs lie a page apart,
+    // too many streams for the hardware prefetcher to follow.
+    static constexpr std::int32_t prefetchRows = 2 * chunkRows;
+    static_assert(columns % line == 0 && chunkRows % line == 0, "panels and chunks are whole lines");
 };
 
-// Loads four runs of four, stores them down their own columns, transposes
-// them in registers, and stores the result down four columns of the strip.
-template <typename Mirror>
-inline void copyBlock4x4(const float* const runs[4], float* full, std::int32_t order,
-                         std::int32_t firstRow, std::int32_t firstColumn, std::int32_t offset,
-                         const Mirror& mirror) {
-    __m128 r0 = _mm_loadu_ps(runs[0] + offset);
-    __m128 r1 = _mm_loadu_ps(runs[1] + offset);
-    __m128 r2 = _mm_loadu_ps(runs[2] + offset);
-    __m128 r3 = _mm_loadu_ps(runs[3] + offset);
-    const std::int32_t row = firstRow + offset;
-    _mm_storeu_ps(full + columnMajorIndex(row, firstColumn + 0, order), r0);
-    _mm_storeu_ps(full + columnMajorIndex(row, firstColumn + 1, order), r1);
-    _mm_storeu_ps(full + columnMajorIndex(row, firstColumn + 2, order), r2);
-    _mm_storeu_ps(full + columnMajorIndex(row, firstColumn + 3, order), r3);
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    _mm_storeu_ps(mirror.runAt(row + 0, firstColumn), r0);
-    _mm_storeu_ps(mirror.runAt(row + 1, firstColumn), r1);
-    _mm_storeu_ps(mirror.runAt(row + 2, firstColumn), r2);
-    _mm_storeu_ps(mirror.runAt(row + 3, firstColumn), r3);
-}
-
-template <typename Mirror>
-inline void copyBlock2x2(const double* const runs[2], double* full, std::int32_t order,
-                         std::int32_t firstRow, std::int32_t firstColumn, std::int32_t offset,
-                         const Mirror& mirror) {
-    const __m128d r0 = _mm_loadu_pd(runs[0] + offset);
-    const __m128d r1 = _mm_loadu_pd(runs[1] + offset);
-    const std::int32_t row = firstRow + offset;
-    _mm_storeu_pd(full + columnMajorIndex(row, firstColumn + 0, order), r0);
-    _mm_storeu_pd(full + columnMajorIndex(row, firstColumn + 1, order), r1);
-    _mm_storeu_pd(mirror.runAt(row + 0, firstColumn), _mm_unpacklo_pd(r0, r1));
-    _mm_storeu_pd(mirror.runAt(row + 1, firstColumn), _mm_unpackhi_pd(r0, r1));
-}
-
-template <typename Element, typename Mirror>
-inline void copyTileMirroredTo(const Element* packed, Element* full, std::int32_t order,
-                               std::int32_t firstRow, std::int32_t firstColumn, const Mirror& mirror) {
-    constexpr std::int32_t lanes = 16 / static_cast<std::int32_t>(sizeof(Element));
-    for (std::int32_t group = 0; group < tileEdge<Element>; group += lanes) {
-        const Element* runs[lanes];
-        for (std::int32_t k = 0; k < lanes; ++k) {
-            runs[k] = packed + packedLength(firstColumn + group + k) + firstRow;
-        }
-        for (std::int32_t offset = 0; offset < tileEdge<Element>; offset += lanes) {
-            if constexpr (lanes == 4) {
-                copyBlock4x4(runs, full, order, firstRow, firstColumn + group, offset, mirror);
-            } else {
-                copyBlock2x2(runs, full, order, firstRow, firstColumn + group, offset, mirror);
-            }
-        }
-    }
-}
-
-// Kept out of line: inlined into the strip walk, the compiler's unrolling
-// made the double path about 15% slower in bench/kernel_bench.
 template <typename Element>
-TRIPACK_NOINLINE void copyTile(const Element* packed, Element* full, std::int32_t order,
-                               std::int32_t firstRow, std::int32_t firstColumn) {
-    copyTileMirroredTo(packed, full, order, firstRow, firstColumn, OutputColumns<Element>{full, order});
+using DefaultShape = PanelShape<Element, 256, 64>;
+
+inline std::ptrdiff_t packedStart(std::int32_t column) {
+    const auto c = static_cast<std::ptrdiff_t>(column);
+    return c * (c + 1) / 2;
 }
 
-}  // namespace sse2
-#endif  // TRIPACK_HAVE_SSE2
-
-// Rows of packed columns that one strip covers: several tile edges, so that
-// each visit to an output column or a packed column moves a few cache lines
-// at once rather than one, which keeps page-table walks rare.
-#ifndef TRIPACK_STRIP_BYTES
-#define TRIPACK_STRIP_BYTES 512
-#endif
+// Elements between the start of the line holding `at` and `at` itself.
 template <typename Element>
-inline constexpr std::int32_t stripRows = static_cast<std::int32_t>(TRIPACK_STRIP_BYTES / sizeof(Element));
-static_assert(TRIPACK_STRIP_BYTES % 64 == 0, "a strip is a whole number of tiles");
-
-// The packed columns firstColumn .. firstColumn + edge - 1 (fewer at the
-// last block) at rows firstRow .. firstRow + edge - 1, where the tile meets
-// the diagonal or the matrix edge: element runs, clipped to the triangle.
-template <typename Element>
-inline void copyPartialTile(const Element* packed, Element* full, std::int32_t order,
-                            std::int32_t firstRow, std::int32_t firstColumn) {
-    const std::int32_t lastColumn = std::min(firstColumn + tileEdge<Element>, order);
-    for (std::int32_t column = firstColumn; column < lastColumn; ++column) {
-        const std::int32_t endRow = std::min(firstRow + tileEdge<Element>, column + 1);
-        copyRunBothWays(packed, full, order, firstRow, column, endRow - firstRow);
-    }
+inline std::int32_t offsetInLine(const Element* at) {
+    return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(at) % 64 / sizeof(Element));
 }
 
-// Block columns a strip asks the cache for ahead of the one it copies.
-#ifndef TRIPACK_PREFETCH_BLOCKS
-#define TRIPACK_PREFETCH_BLOCKS 2
-#endif
-
-inline void prefetchForRead(const void* address) {
-#if defined(__GNUC__)
-    __builtin_prefetch(address, 0, 3);
+inline void prefetchToL2(const void* address) {
+#if defined(TRIPACK_HAVE_SSE2)
+    _mm_prefetch(static_cast<const char*>(address), _MM_HINT_T1);
+#elif defined(__GNUC__)
+    __builtin_prefetch(address, 0, 2);
 #else
     static_cast<void>(address);
 #endif
 }
 
-// Each block column of a strip reads one short run from each of its packed
-// columns, a page or more apart: too many streams for the hardware to
-// predict, so the walk names the runs it reads next. Only addresses inside the
-// triangle's runs are named.
-template <typename Element>
-inline void prefetchBlockColumn(const Element* packed, std::int32_t order, std::int32_t strip,
-                                std::int32_t stripEnd, std::int32_t column) {
-    constexpr std::int32_t edge = tileEdge<Element>;
-    if (column + edge > order) return;
-    const std::int32_t endRow = std::min(stripEnd, column);
-    for (std::int32_t k = 0; k < edge; ++k) {
-        const Element* run = packed + packedLength(column + k);
-        for (std::int32_t row = strip; row < endRow; row += edge) prefetchForRead(run + row);
+// Every line holding part of `bytes` bytes from `first`.
+inline void prefetchBytes(const void* first, std::size_t bytes) {
+    const auto start = reinterpret_cast<std::uintptr_t>(first);
+    const std::uintptr_t end = start + bytes;
+    for (std::uintptr_t line = start - start % 64; line < end; line += 64) {
+        prefetchToL2(reinterpret_cast<const void*>(line));
     }
 }
 
-// Hooks let a walk finish what its tile copies leave staged.
-struct NoStripHooks {
-    void beginStrip(std::int32_t, std::int32_t) {}
-    void endBlockColumn(std::int32_t) {}
-    void endStrip() {}
+// The moves of one path. Each reads the packed vector through positions (so
+// that a strided source fits the same walk) and provides:
+//   storeLine(from, to)           one whole, aligned output line from staging
+//   storePackedLine(p, to)        the same from packed positions p ...
+//   copyPacked(p, to, count)      ordinary copy of packed positions p ...
+//   stageMirror(...)              runs of packed columns, transposed
+//   prefetchPacked(p, count)
+//   finish()
+// stageMirror(firstRun, runs, firstColumn, columns, to, toStride) copies
+// packed element (firstColumn + j, firstRun + i) to to[j * toStride + i].
+
+// Scalar moves with ordinary stores, reading packed position p at
+// packed[p * stride].
+template <typename Element>
+struct PortableMoves {
+    const Element* packed;
+    std::ptrdiff_t stride;
+
+    const Element* at(std::ptrdiff_t position) const { return packed + position * stride; }
+
+    static void storeLine(const Element* from, Element* to) {
+        copyElements(from, to, lineElements<Element>);
+    }
+    void storePackedLine(std::ptrdiff_t position, Element* to) const {
+        copyPacked(position, to, lineElements<Element>);
+    }
+    void copyPacked(std::ptrdiff_t position, Element* to, std::int32_t count) const {
+        if (stride == 1) {
+            copyElements(at(position), to, count);
+            return;
+        }
+        for (std::int32_t i = 0; i < count; ++i) copyElements(at(position + i), to + i, 1);
+    }
+    void stageMirror(std::int32_t firstRun, std::int32_t runs, std::int32_t firstColumn, std::int32_t columns,
+                     Element* to, std::int32_t toStride) const {
+        std::ptrdiff_t run = packedStart(firstRun) + firstColumn;
+        for (std::int32_t i = 0; i < runs; ++i) {
+            for (std::int32_t j = 0; j < columns; ++j) copyElements(at(run + j), to + j * toStride + i, 1);
+            run += firstRun + i + 1;
+        }
+    }
+    void prefetchPacked(std::ptrdiff_t position, std::int32_t count) const {
+        prefetchBytes(at(position), static_cast<std::size_t>(count) * static_cast<std::size_t>(stride) * sizeof(Element));
+    }
+    static void finish() {}
 };
 
-// The strip walk, with the tile copy of one path. The packed triangle is cut
-// into edge-by-edge tiles at block rows q <= block columns r; strip s covers
-// block rows s .. s + stripRows - 1 of every block column from s on, so each
-// packed column and each output column is visited once per strip.
-template <typename Element, typename TileCopy, typename Hooks = NoStripHooks>
-void unpackByStrips(const Element* packed, Element* full, std::int32_t order, TileCopy copyTile,
-                    Hooks&& hooks = Hooks{}) {
-    constexpr std::int32_t edge = tileEdge<Element>;
-    constexpr std::int32_t rows = stripRows<Element>;
-    for (std::int32_t strip = 0; strip < order; strip += rows) {
-        const std::int32_t stripEnd = std::min(strip + rows, order);
-        hooks.beginStrip(strip, stripEnd);
-        for (std::int32_t column = strip; column < order; column += edge) {
-            prefetchBlockColumn(packed, order, strip, stripEnd,
-                                column + TRIPACK_PREFETCH_BLOCKS * edge);
-            const bool fullWidth = column + edge <= order;
-            const std::int32_t endRow = std::min(stripEnd, column + edge);
-            for (std::int32_t row = strip; row < endRow; row += edge) {
-                if (fullWidth && row < column) {
-                    copyTile(packed, full, order, row, column);
-                } else {
-                    copyPartialTile(packed, full, order, row, column);
-                }
-            }
-            hooks.endBlockColumn(column);
-        }
-        hooks.endStrip();
+// Shared by the vector paths, which read the packed vector in place.
+template <typename Element>
+struct ContiguousPacked {
+    const Element* packed;
+
+    void copyPacked(std::ptrdiff_t position, Element* to, std::int32_t count) const {
+        copyElements(packed + position, to, count);
     }
+    void prefetchPacked(std::ptrdiff_t position, std::int32_t count) const {
+        prefetchBytes(packed + position, static_cast<std::size_t>(count) * sizeof(Element));
+    }
+};
+
+// The element-by-element remainder of a stageMirror rectangle that the
+// vector blocks leave: rows firstRow.. of columns 0..columns and all rows of
+// columns firstColumn...
+template <typename Element>
+inline void stageMirrorRemainder(const Element* packed, std::int32_t firstRun, std::int32_t runs,
+                                 std::int32_t firstColumn, std::int32_t columns, Element* to,
+                                 std::int32_t toStride, std::int32_t blockRows, std::int32_t blockColumns) {
+    std::ptrdiff_t run = packedStart(firstRun) + firstColumn;
+    for (std::int32_t i = 0; i < runs; ++i) {
+        const std::int32_t from = i < blockRows ? blockColumns : 0;
+        for (std::int32_t j = from; j < columns; ++j) copyElements(packed + run + j, to + j * toStride + i, 1);
+        run += firstRun + i + 1;
+    }
+}
+
+#if defined(TRIPACK_HAVE_SSE2)
+template <typename Element>
+struct Sse2Moves : ContiguousPacked<Element> {
+    using ContiguousPacked<Element>::packed;
+
+    // Non-temporal: the output is far larger than what stays cached, and a
+    // whole line written this way is never read first.
+    static void storeLine(const Element* from, Element* to) {
+        const auto* source = reinterpret_cast<const __m128i*>(from);
+        auto* target = reinterpret_cast<__m128i*>(to);
+        const __m128i a = _mm_loadu_si128(source + 0);
+        const __m128i b = _mm_loadu_si128(source + 1);
+        const __m128i c = _mm_loadu_si128(source + 2);
+        const __m128i d = _mm_loadu_si128(source + 3);
+        _mm_stream_si128(target + 0, a);
+        _mm_stream_si128(target + 1, b);
+        _mm_stream_si128(target + 2, c);
+        _mm_stream_si128(target + 3, d);
+    }
+    void storePackedLine(std::ptrdiff_t position, Element* to) const { storeLine(packed + position, to); }
+
+    void stageMirror(std::int32_t firstRun, std::int32_t runs, std::int32_t firstColumn, std::int32_t columns,
+                     Element* to, std::int32_t toStride) const {
+        constexpr std::int32_t lanes = static_cast<std::int32_t>(16 / sizeof(Element));
+        const std::int32_t blockRows = runs - runs % lanes;
+        const std::int32_t blockColumns = columns - columns % lanes;
+        std::ptrdiff_t run = packedStart(firstRun) + firstColumn;
+        for (std::int32_t i = 0; i < blockRows; i += lanes) {
+            const Element* first = packed + run;
+            for (std::int32_t j = 0; j < blockColumns; j += lanes) {
+                transposeBlock(first + j, firstRun + i, to + j * toStride + i, toStride);
+            }
+            for (std::int32_t k = 0; k < lanes; ++k) run += firstRun + i + k + 1;
+        }
+        stageMirrorRemainder(packed, firstRun, runs, firstColumn, columns, to, toStride, blockRows, blockColumns);
+    }
+
+    static void finish() { _mm_sfence(); }
+
+private:
+    // Runs of packed columns r .. r + 3 (the first starting at `run`), four
+    // elements each, into four staged columns.
+    static void transposeBlock(const float* run, std::int32_t r, float* to, std::int32_t toStride) {
+        const float* run1 = run + r + 1;
+        const float* run2 = run1 + r + 2;
+        const float* run3 = run2 + r + 3;
+        __m128 a = _mm_loadu_ps(run);
+        __m128 b = _mm_loadu_ps(run1);
+        __m128 c = _mm_loadu_ps(run2);
+        __m128 d = _mm_loadu_ps(run3);
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+        _mm_storeu_ps(to, a);
+        _mm_storeu_ps(to + toStride, b);
+        _mm_storeu_ps(to + 2 * toStride, c);
+        _mm_storeu_ps(to + 3 * toStride, d);
+    }
+    static void transposeBlock(const double* run, std::int32_t r, double* to, std::int32_t toStride) {
+        const __m128d a = _mm_loadu_pd(run);
+        const __m128d b = _mm_loadu_pd(run + r + 1);
+        _mm_storeu_pd(to, _mm_unpacklo_pd(a, b));
+        _mm_storeu_pd(to + toStride, _mm_unpackhi_pd(a, b));
+    }
+};
+#endif  // TRIPACK_HAVE_SSE2
+
+#if defined(TRIPACK_HAVE_NEON)
+template <typename Element>
+struct NeonMoves : ContiguousPacked<Element> {
+    using ContiguousPacked<Element>::packed;
+
+    static void storeLine(const Element* from, Element* to) { copyElements(from, to, lineElements<Element>); }
+    void storePackedLine(std::ptrdiff_t position, Element* to) const { storeLine(packed + position, to); }
+
+    void stageMirror(std::int32_t firstRun, std::int32_t runs, std::int32_t firstColumn, std::int32_t columns,
+                     Element* to, std::int32_t toStride) const {
+        constexpr std::int32_t lanes = static_cast<std::int32_t>(16 / sizeof(Element));
+        const std::int32_t blockRows = runs - runs % lanes;
+        const std::int32_t blockColumns = columns - columns % lanes;
+        std::ptrdiff_t run = packedStart(firstRun) + firstColumn;
+        for (std::int32_t i = 0; i < blockRows; i += lanes) {
+            const Element* first = packed + run;
+            for (std::int32_t j = 0; j < blockColumns; j += lanes) {
+                transposeBlock(first + j, firstRun + i, to + j * toStride + i, toStride);
+            }
+            for (std::int32_t k = 0; k < lanes; ++k) run += firstRun + i + k + 1;
+        }
+        stageMirrorRemainder(packed, firstRun, runs, firstColumn, columns, to, toStride, blockRows, blockColumns);
+    }
+
+    static void finish() {}
+
+private:
+    static void transposeBlock(const float* run, std::int32_t r, float* to, std::int32_t toStride) {
+        const float* run1 = run + r + 1;
+        const float* run2 = run1 + r + 2;
+        const float* run3 = run2 + r + 3;
+        const float32x4x2_t ab = vtrnq_f32(vld1q_f32(run), vld1q_f32(run1));
+        const float32x4x2_t cd = vtrnq_f32(vld1q_f32(run2), vld1q_f32(run3));
+        vst1q_f32(to, vcombine_f32(vget_low_f32(ab.val[0]), vget_low_f32(cd.val[0])));
+        vst1q_f32(to + toStride, vcombine_f32(vget_low_f32(ab.val[1]), vget_low_f32(cd.val[1])));
+        vst1q_f32(to + 2 * toStride, vcombine_f32(vget_high_f32(ab.val[0]), vget_high_f32(cd.val[0])));
+        vst1q_f32(to + 3 * toStride, vcombine_f32(vget_high_f32(ab.val[1]), vget_high_f32(cd.val[1])));
+    }
+    static void transposeBlock(const double* run, std::int32_t r, double* to, std::int32_t toStride) {
+        const float64x2_t a = vld1q_f64(run);
+        const float64x2_t b = vld1q_f64(run + r + 1);
+        vst1q_f64(to, vzip1q_f64(a, b));
+        vst1q_f64(to + toStride, vzip2q_f64(a, b));
+    }
+};
+#endif  // TRIPACK_HAVE_NEON
+
+// Rows of one output column, read from the packed vector (row r at position
+// start + r) or from a staged column (row r at data[r - firstRow]).
+template <typename Moves>
+struct PackedRows {
+    const Moves& moves;
+    std::ptrdiff_t start;
+    template <typename Element>
+    void storeLine(std::int32_t row, Element* to) const { moves.storePackedLine(start + row, to); }
+    template <typename Element>
+    void copy(std::int32_t row, Element* to, std::int32_t count) const { moves.copyPacked(start + row, to, count); }
+};
+
+template <typename Moves, typename Element>
+struct StagedRows {
+    const Element* data;
+    std::int32_t firstRow;
+    void storeLine(std::int32_t row, Element* to) const { Moves::storeLine(data + (row - firstRow), to); }
+    void copy(std::int32_t row, Element* to, std::int32_t count) const {
+        copyElements(data + (row - firstRow), to, count);
+    }
+};
+
+// The lines of one output column that start at rows firstLine, firstLine +
+// line, ... below `limit`; firstLine is on the column's line grid, and may be
+// negative for the line the column shares with the previous one. Lines that
+// reach outside the column are clipped to it and stored ordinarily.
+template <typename Element, typename Rows>
+inline void writeColumnLines(const Rows& rows, Element* column, std::int32_t firstLine, std::int32_t limit,
+                             std::int32_t order) {
+    constexpr std::int32_t line = lineElements<Element>;
+    for (std::int32_t start = firstLine; start < limit; start += line) {
+        if (start >= 0 && start + line <= order) {
+            rows.storeLine(start, column + start);
+        } else {
+            const std::int32_t begin = std::max(start, 0);
+            rows.copy(begin, column + begin, std::min(start + line, order) - begin);
+        }
+    }
+}
+
+// Where one panel's columns start, and where each one's line grid does.
+template <typename Shape>
+struct Panel {
+    using Element = typename Shape::Element;
+    Element* full;
+    Element* output[Shape::columns];
+    std::int32_t lineOffset[Shape::columns];
+    std::int32_t first;
+    std::int32_t width;
+    std::int32_t order;
+
+    Panel(Element* full_, std::int32_t firstColumn, std::int32_t order_)
+        : full(full_), first(firstColumn), width(std::min(Shape::columns, order_ - firstColumn)), order(order_) {
+        for (std::int32_t j = 0; j < width; ++j) {
+            output[j] = full + static_cast<std::ptrdiff_t>(first + j) * order;
+            lineOffset[j] = offsetInLine(output[j]);
+        }
+    }
+};
+
+template <typename Shape>
+using StagingBlock = typename Shape::Element[Shape::columns][Shape::stagedColumn];
+
+// The rows of the line each panel column's first chunk completes that lie
+// above the panel, into staging, read a second time from the packed column.
+template <typename Shape, typename Moves>
+void carryRowsAbovePanel(const Moves& moves, const Panel<Shape>& panel, StagingBlock<Shape>& stage) {
+    if (panel.first == 0) return;
+    for (std::int32_t j = 0; j < panel.width; ++j) {
+        moves.copyPacked(packedStart(panel.first + j) + panel.first - Shape::line, stage[j], Shape::line);
+    }
+}
+
+// The packed run of column `column` (right of the panel) beside the panel's
+// rows is also that output column's own rows there, above its diagonal: its
+// lines there are written while the run is at hand, so that each packed
+// element is read from memory once. They are counted on that column's line
+// grid, so over the panels before its own, each output column is written
+// top to bottom in whole lines.
+template <typename Shape, typename Moves>
+void writeUpperLinesBeside(const Moves& moves, const Panel<Shape>& panel, std::int32_t column) {
+    auto* output = panel.full + static_cast<std::ptrdiff_t>(column) * panel.order;
+    const std::int32_t offset = offsetInLine(output);
+    writeColumnLines(PackedRows<Moves>{moves, packedStart(column)}, output, panel.first - offset,
+                     panel.first + panel.width - offset, panel.order);
+}
+
+// The runs beside the panel of packed columns firstColumn .. + count - 1,
+// with the line before each, which the copy on that column's line grid
+// starts in.
+template <typename Shape, typename Moves>
+void prefetchRunsBeside(const Moves& moves, const Panel<Shape>& panel, std::int32_t firstColumn,
+                        std::int32_t count) {
+    for (std::int32_t r = firstColumn; r < std::min(firstColumn + count, panel.order); ++r) {
+        moves.prefetchPacked(packedStart(r) + panel.first - Shape::line, Shape::line + panel.width);
+    }
+}
+
+// Rows firstRow .. endRow - 1 of every panel column into staging. Column c
+// takes rows up to c from its own packed column, the rest from the packed
+// columns r > c, transposed: in the diagonal block, one group of rows at a
+// time left of its own small triangle; below it, whole runs, which also go
+// straight out to their own columns.
+template <typename Shape, typename Moves>
+void stageChunk(const Moves& moves, const Panel<Shape>& panel, StagingBlock<Shape>& stage, std::int32_t firstRow,
+                std::int32_t endRow) {
+    constexpr std::int32_t group = static_cast<std::int32_t>(16 / sizeof(typename Shape::Element));
+    const auto stagedRow = [&](std::int32_t column, std::int32_t row) {
+        return stage[column - panel.first] + Shape::line + (row - firstRow);
+    };
+    const std::int32_t blockEnd = panel.first + panel.width;
+    for (std::int32_t column = std::max(firstRow, panel.first); column < blockEnd; ++column) {
+        moves.copyPacked(packedStart(column) + firstRow, stagedRow(column, firstRow),
+                         std::min(column + 1, endRow) - firstRow);
+    }
+    const std::int32_t diagonalEnd = std::clamp(blockEnd, firstRow, endRow);
+    for (std::int32_t row = firstRow; row < diagonalEnd; row += group) {
+        const std::int32_t rows = std::min(group, diagonalEnd - row);
+        moves.stageMirror(row, rows, panel.first, row - panel.first, stagedRow(panel.first, row),
+                          Shape::stagedColumn);
+        for (std::int32_t k = 1; k < rows; ++k) {
+            moves.stageMirror(row + k, 1, row, k, stagedRow(row, row + k), Shape::stagedColumn);
+        }
+    }
+    for (std::int32_t row = diagonalEnd; row < endRow; row += group) {
+        const std::int32_t rows = std::min(group, endRow - row);
+        prefetchRunsBeside(moves, panel, row + Shape::prefetchRows, rows);
+        moves.stageMirror(row, rows, panel.first, panel.width, stagedRow(panel.first, row), Shape::stagedColumn);
+        for (std::int32_t r = row; r < row + rows; ++r) writeUpperLinesBeside(moves, panel, r);
+    }
+}
+
+// Writes the staged rows firstRow .. endRow - 1 of every panel column, as
+// far as they complete lines, and carries each column's last line over.
+template <typename Shape, typename Moves>
+void writeStagedRows(const Panel<Shape>& panel, StagingBlock<Shape>& stage, std::int32_t firstRow,
+                     std::int32_t endRow) {
+    using Element = typename Shape::Element;
+    const bool last = endRow == panel.order;
+    for (std::int32_t j = 0; j < panel.width; ++j) {
+        const std::int32_t offset = panel.lineOffset[j];
+        const std::int32_t limit = last ? panel.order : endRow - offset;
+        writeColumnLines(StagedRows<Moves, Element>{stage[j], firstRow - Shape::line}, panel.output[j],
+                         firstRow - offset, limit, panel.order);
+        if (!last) std::memcpy(stage[j], stage[j] + (endRow - firstRow), sizeof(Element) * Shape::line);
+    }
+}
+
+template <typename Shape, typename Moves>
+void unpackPanel(const Moves& moves, const Panel<Shape>& panel, StagingBlock<Shape>& stage) {
+    carryRowsAbovePanel(moves, panel, stage);
+    for (std::int32_t row = panel.first; row < panel.order; row += Shape::chunkRows) {
+        const std::int32_t endRow = std::min(row + Shape::chunkRows, panel.order);
+        stageChunk(moves, panel, stage, row, endRow);
+        writeStagedRows<Shape, Moves>(panel, stage, row, endRow);
+    }
+}
+
+template <typename Shape, typename Moves>
+void unpackByPanels(const Moves& moves, typename Shape::Element* full, std::int32_t order) {
+    alignas(64) StagingBlock<Shape> stage;
+    for (std::int32_t first = 0; first < order; first += Shape::columns) {
+        unpackPanel(moves, Panel<Shape>(full, first, order), stage);
+    }
+    moves.finish();
 }
 
 template <typename Element>
 void unpackPortable(const Element* packed, Element* full, std::int32_t order) {
-    unpackByStrips(packed, full, order, portable::copyTile<Element>);
+    unpackByPanels<DefaultShape<Element>>(PortableMoves<Element>{packed, 1}, full, order);
 }
 
 #if defined(TRIPACK_HAVE_SSE2)
 template <typename Element>
 void unpackSse2(const Element* packed, Element* full, std::int32_t order) {
-    unpackByStrips(packed, full, order, sse2::copyTile<Element>);
+    unpackByPanels<DefaultShape<Element>>(Sse2Moves<Element>{{packed}}, full, order);
 }
+#endif
 
-namespace sse2 {
-
-// The strip walk with the mirror half written as whole, aligned cache lines
-// through non-temporal stores, which skip reading each line before it is
-// overwritten. The lines of an output column start wherever its address
-// falls, so a block column's run for that column straddles two lines. Each
-// strip column keeps the runs of the previous and of the current block column
-// side by side; the line that ends inside the current run is cut from the
-// pair and streamed out. The first run of each column, which shares a line
-// with the diagonal tile, and the rest of the last run go out as ordinary
-// stores. The pairs take a few kilobytes on the stack.
+#if defined(TRIPACK_HAVE_NEON)
 template <typename Element>
-class LineStreamer {
-public:
-    static constexpr std::int32_t edge = tileEdge<Element>;
-    static constexpr std::int32_t rows = stripRows<Element>;
-
-    LineStreamer(Element* full, std::int32_t order)
-        : full_(full), order_(order), lastFullBlock_(order - order % edge - edge) {}
-
-    struct StagedColumns {
-        Element (*pairs)[2 * edge];
-        std::int32_t firstColumn;
-        std::int32_t blockColumn;
-        Element* runAt(std::int32_t outputColumn, std::int32_t firstRow) const {
-            return pairs[outputColumn - firstColumn] + edge + (firstRow - blockColumn);
-        }
-    };
-
-    void copyTile(const Element* packed, Element* full, std::int32_t order, std::int32_t firstRow,
-                  std::int32_t firstColumn) {
-        copyTileMirroredTo(packed, full, order, firstRow, firstColumn, StagedColumns{pairs_, strip_, firstColumn});
-    }
-
-    void beginStrip(std::int32_t strip, std::int32_t stripEnd) {
-        strip_ = strip;
-        stripEnd_ = stripEnd;
-        for (std::int32_t column = strip; column < stripEnd; ++column) {
-            const auto address = reinterpret_cast<std::uintptr_t>(full_ + columnMajorIndex(0, column, order_));
-            shifts_[column - strip] = static_cast<std::int32_t>(address % 64 / sizeof(Element));
-        }
-    }
-
-    // Strip columns above blockColumn have a full tile in it, staged.
-    void endBlockColumn(std::int32_t blockColumn) {
-        if (blockColumn > lastFullBlock_) return;
-        for (std::int32_t column = strip_; column < std::min(stripEnd_, blockColumn); ++column) {
-            Element* pair = pairs_[column - strip_];
-            const std::int32_t shift = shifts_[column - strip_];
-            Element* run = full_ + columnMajorIndex(blockColumn, column, order_);
-            if (blockColumn == column - column % edge + edge) {
-                copyElements(pair + edge, run, edge - shift);
-            } else {
-                streamLine(pair + edge - shift, run - shift);
-            }
-            std::memcpy(pair, pair + edge, 64);
-        }
-    }
-
-    void endStrip() {
-        if (lastFullBlock_ < 0) return;
-        const std::int32_t end = lastFullBlock_ + edge;
-        for (std::int32_t column = strip_; column < std::min(stripEnd_, lastFullBlock_); ++column) {
-            const std::int32_t shift = shifts_[column - strip_];
-            copyElements(pairs_[column - strip_] + edge - shift,
-                         full_ + columnMajorIndex(end - shift, column, order_), shift);
-        }
-    }
-
-private:
-    static void streamLine(const Element* from, Element* to) {
-        const auto* source = reinterpret_cast<const __m128i*>(from);
-        auto* target = reinterpret_cast<__m128i*>(to);
-        for (int piece = 0; piece < 4; ++piece) _mm_stream_si128(target + piece, _mm_loadu_si128(source + piece));
-    }
-
-    Element* full_;
-    std::int32_t order_;
-    std::int32_t lastFullBlock_;
-    std::int32_t strip_ = 0;
-    std::int32_t stripEnd_ = 0;
-    alignas(64) Element pairs_[rows][2 * edge];
-    std::int32_t shifts_[rows];
-};
-
-}  // namespace sse2
-
-template <typename Element>
-void unpackStreamingLines(const Element* packed, Element* full, std::int32_t order) {
-    sse2::LineStreamer<Element> streamer(full, order);
-    unpackByStrips(
-        packed, full, order,
-        [&streamer](const Element* from, Element* to, std::int32_t n, std::int32_t row, std::int32_t column) {
-            streamer.copyTile(from, to, n, row, column);
-        },
-        streamer);
-    _mm_sfence();
+void unpackNeon(const Element* packed, Element* full, std::int32_t order) {
+    unpackByPanels<DefaultShape<Element>>(NeonMoves<Element>{{packed}}, full, order);
 }
 #endif
 
 }  // namespace kernels
 
-// Streams the unpacked output's mirror half from this many bytes on; 0 never
-// does. Off by default: on the machines measured so far, the lines a strip
-// streams land a page apart, and that costs more than the reads the ordinary
-// stores make (bench/kernel_bench's "streamed" rows).
-#ifndef TRIPACK_UNPACK_STREAMING_BYTES
-#define TRIPACK_UNPACK_STREAMING_BYTES 0
-#endif
-
 // Fills the n-by-n column-major matrix `full` with the symmetric matrix whose
-// upper triangle `packed` holds: every packed element is read once and stored
-// to (k, j) and to its mirror (j, k).
+// upper triangle `packed` holds: packed element (k, j) is stored to (k, j)
+// and to its mirror (j, k).
 template <typename Element>
 void unpackSymmetric(const Element* packed, Element* full, std::int32_t order) {
 #if defined(TRIPACK_HAVE_SSE2)
-#if TRIPACK_UNPACK_STREAMING_BYTES > 0
-    const auto bytes = static_cast<std::size_t>(order) * static_cast<std::size_t>(order) * sizeof(Element);
-    if (bytes >= TRIPACK_UNPACK_STREAMING_BYTES) {
-        kernels::unpackStreamingLines(packed, full, order);
-        return;
-    }
-#endif
     kernels::unpackSse2(packed, full, order);
+#elif defined(TRIPACK_HAVE_NEON)
+    kernels::unpackNeon(packed, full, order);
 #else
     kernels::unpackPortable(packed, full, order);
 #endif
 }
 
-// The same unpack for a packed vector whose elements lie `stride` apart (the
-// real parts of interleaved complex data, read in place): each column's run
-// is copied down its output column, and the mirror half is filled from the
-// finished upper half by blocks, so no pass strides across whole rows.
+// The same, reading packed position p at packed[p * stride]: with stride 2,
+// the real parts of interleaved complex data, in place.
 template <typename Element>
-void unpackSymmetricStrided(const Element* packed, std::ptrdiff_t stride, Element* full,
-                            std::int32_t order) {
-    std::size_t position = 0;
-    for (std::int32_t column = 0; column < order; ++column) {
-        Element* to = full + columnMajorIndex(0, column, order);
-        for (std::int32_t row = 0; row <= column; ++row) {
-            copyElements(packed + static_cast<std::ptrdiff_t>(position++) * stride, to + row, 1);
-        }
+void unpackSymmetricStrided(const Element* packed, std::ptrdiff_t stride, Element* full, std::int32_t order) {
+    if (stride == 1) {
+        unpackSymmetric(packed, full, order);
+        return;
     }
-    constexpr std::int32_t block = 32;
-    for (std::int32_t firstColumn = 0; firstColumn < order; firstColumn += block) {
-        for (std::int32_t firstRow = firstColumn; firstRow < order; firstRow += block) {
-            for (std::int32_t column = firstColumn; column < std::min(firstColumn + block, order); ++column) {
-                for (std::int32_t row = std::max(firstRow, column + 1); row < std::min(firstRow + block, order); ++row) {
-                    copyElements(full + columnMajorIndex(column, row, order),
-                                 full + columnMajorIndex(row, column, order), 1);
-                }
-            }
-        }
-    }
+    kernels::unpackByPanels<kernels::DefaultShape<Element>>(kernels::PortableMoves<Element>{packed, stride}, full, order);
 }
 
 }  // namespace tripack
