@@ -15,6 +15,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# A static program needs no ARM sysroot at run time; either QEMU runs it.
-find_program(TRIPACK_QEMU NAMES qemu-aarch64-static qemu-aarch64 REQUIRED)
+# A static program needs no ARM sysroot at run time: qemu-user's qemu-aarch64
+# runs it, or qemu-user-static's.
+find_program(TRIPACK_QEMU NAMES qemu-aarch64 qemu-aarch64-static REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${TRIPACK_QEMU})
