@@ -33,7 +33,7 @@ protected:
     static std::string id(const char* mnemonic) { return precisions::id(Precision::packName, mnemonic); }
 };
 
-TYPED_TEST_SUITE(PackGateway, precisions::Both);
+TYPED_TEST_SUITE(PackGateway, precisions::Both, precisions::Names);
 
 TYPED_TEST(PackGateway, ThreeByThreeGivesItsUpperTriangleColumnByColumn) {
     using E = typename TestFixture::Element;

@@ -46,6 +46,15 @@ struct Double {
 
 using Both = ::testing::Types<Single, Double>;
 
+// Names the typed tests by precision; naming a generator also keeps the
+// test-suite macros from leaving their variadic argument empty.
+struct Names {
+    template <typename Precision>
+    static std::string GetName(int) {
+        return Precision::classId == mxSINGLE_CLASS ? "single" : "double";
+    }
+};
+
 inline std::string id(const char* module, const char* mnemonic) {
     return std::string(module) + ":" + mnemonic;
 }

@@ -54,7 +54,7 @@ protected:
     void TearDown() override { testhost::reset(); }
 };
 
-TYPED_TEST_SUITE(SizeMessages, precisions::Both);
+TYPED_TEST_SUITE(SizeMessages, precisions::Both, precisions::Names);
 
 TYPED_TEST(SizeMessages, PackingSaysHowManyRowsAndColumnsCame) {
     const mxClassID own = TypeParam::classId;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ protected:
     }
 };
 
-TYPED_TEST_SUITE(UnpackGateway, precisions::Both);
+TYPED_TEST_SUITE(UnpackGateway, precisions::Both, precisions::Names);
 
 TYPED_TEST(UnpackGateway, SmallPackedVectorsGiveTheirSymmetricMatrices) {
     using E = typename TestFixture::Element;
@@ -151,7 +152,7 @@ TYPED_TEST(UnpackGateway, RefusesBadInputWithItsIdentifierBeforeCreating) {
         {"5 rows, no columns", {testhost::makeArray(TypeParam::classId, 5, 0)}, 1, "tooFewElements"},
     });
     // Lengths just below a packed length hold too few elements for their order.
-    for (const std::size_t length : {2, 5, 8, 9, 13, 14, 18, 19, 20, 25, 26, 27}) {
+    for (const std::size_t length : std::initializer_list<std::size_t>{2, 5, 8, 9, 13, 14, 18, 19, 20, 25, 26, 27}) {
         const auto values = testdata::distinctValues<E>(static_cast<std::int64_t>(length));
         EXPECT_EQ(expectations::refusalBeforeCreating(TypeParam::unpack,
                                                       {this->packed(length, 1, values)}),
