@@ -70,8 +70,15 @@ inline std::int32_t offsetInLine(const Element* at) {
     return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(at) % 64 / sizeof(Element));
 }
 
+// GCC deletes a loop whose body is only prefetch intrinsics (it may assume
+// the loop finishes and sees nothing else in it), so with GCC and Clang the
+// prefetch is a volatile asm statement, which no pass removes.
 inline void prefetchToL2(const void* address) {
-#if defined(TRIPACK_HAVE_SSE2)
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    __asm__ volatile("prefetcht1 %0" : : "m"(*static_cast<const char*>(address)));
+#elif defined(__GNUC__) && defined(__aarch64__)
+    __asm__ volatile("prfm pldl2keep, %0" : : "Q"(*static_cast<const char*>(address)));
+#elif defined(TRIPACK_HAVE_SSE2)
     _mm_prefetch(static_cast<const char*>(address), _MM_HINT_T1);
 #elif defined(__GNUC__)
     __builtin_prefetch(address, 0, 2);
