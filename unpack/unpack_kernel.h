@@ -14,7 +14,9 @@
 // runs, copied straight out, are those right-hand columns' own rows above
 // theirs. So each packed element is read from memory once, and every output
 // column is written top to bottom in whole cache lines: its upper rows a run
-// per earlier panel, then its own panel's rows.
+// per earlier panel, then its own panel's rows. At the largest orders each
+// panel column's upper rows are instead copied straight from its packed
+// column, before its own panel's rows.
 //
 // Columns start anywhere within a line when n is odd, so each column counts
 // its lines from its own first line boundary; only the line it shares with the
@@ -70,8 +72,15 @@ inline std::int32_t offsetInLine(const Element* at) {
     return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(at) % 64 / sizeof(Element));
 }
 
+// GCC deletes a loop whose body is only prefetch intrinsics (it may assume
+// the loop finishes and sees nothing else in it), so with GCC and Clang the
+// prefetch is a volatile asm statement, which no pass removes.
 inline void prefetchToL2(const void* address) {
-#if defined(TRIPACK_HAVE_SSE2)
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    __asm__ volatile("prefetcht1 %0" : : "m"(*static_cast<const char*>(address)));
+#elif defined(__GNUC__) && defined(__aarch64__)
+    __asm__ volatile("prfm pldl2keep, %0" : : "Q"(*static_cast<const char*>(address)));
+#elif defined(TRIPACK_HAVE_SSE2)
     _mm_prefetch(static_cast<const char*>(address), _MM_HINT_T1);
 #elif defined(__GNUC__)
     __builtin_prefetch(address, 0, 2);
@@ -381,7 +390,7 @@ void prefetchRunsBeside(const Moves& moves, const Panel<Shape>& panel, std::int3
 // straight out to their own columns.
 template <typename Shape, typename Moves>
 void stageChunk(const Moves& moves, const Panel<Shape>& panel, StagingBlock<Shape>& stage, std::int32_t firstRow,
-                std::int32_t endRow) {
+                std::int32_t endRow, bool upperFromRuns) {
     constexpr std::int32_t group = static_cast<std::int32_t>(16 / sizeof(typename Shape::Element));
     const auto stagedRow = [&](std::int32_t column, std::int32_t row) {
         return stage[column - panel.first] + Shape::line + (row - firstRow);
@@ -404,6 +413,7 @@ void stageChunk(const Moves& moves, const Panel<Shape>& panel, StagingBlock<Shap
         const std::int32_t rows = std::min(group, endRow - row);
         prefetchRunsBeside(moves, panel, row + Shape::prefetchRows, rows);
         moves.stageMirror(row, rows, panel.first, panel.width, stagedRow(panel.first, row), Shape::stagedColumn);
+        if (!upperFromRuns) continue;
         for (std::int32_t r = row; r < row + rows; ++r) writeUpperLinesBeside(moves, panel, r);
     }
 }
@@ -424,12 +434,32 @@ void writeStagedRows(const Panel<Shape>& panel, StagingBlock<Shape>& stage, std:
     }
 }
 
+// Rows 0 .. first - 1 of each panel column, straight from its packed column:
+// one sequential copy per column, for the orders where the earlier panels do
+// not write them.
+template <typename Shape, typename Moves>
+void writeRowsAbovePanel(const Moves& moves, const Panel<Shape>& panel) {
+    for (std::int32_t j = 0; j < panel.width; ++j) {
+        const std::int32_t offset = panel.lineOffset[j];
+        writeColumnLines(PackedRows<Moves>{moves, packedStart(panel.first + j)}, panel.output[j], -offset,
+                         panel.first - offset, panel.order);
+    }
+}
+
+// Above this order, writing each run to its own column costs more than
+// reading the rows above the diagonal a second time: those writes land a
+// column apart, one new page per run, while the second read and its writes
+// are sequential.
+inline constexpr std::int32_t largestUpperFromRunsOrder = 8192;
+
 template <typename Shape, typename Moves>
 void unpackPanel(const Moves& moves, const Panel<Shape>& panel, StagingBlock<Shape>& stage) {
+    const bool upperFromRuns = panel.order <= largestUpperFromRunsOrder;
+    if (!upperFromRuns) writeRowsAbovePanel(moves, panel);
     carryRowsAbovePanel(moves, panel, stage);
     for (std::int32_t row = panel.first; row < panel.order; row += Shape::chunkRows) {
         const std::int32_t endRow = std::min(row + Shape::chunkRows, panel.order);
-        stageChunk(moves, panel, stage, row, endRow);
+        stageChunk(moves, panel, stage, row, endRow, upperFromRuns);
         writeStagedRows<Shape, Moves>(panel, stage, row, endRow);
     }
 }
