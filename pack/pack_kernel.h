@@ -64,9 +64,10 @@ void packStreaming(const Element* full, Element* packed, std::int32_t order) {
 
 }  // namespace kernels
 
-// Streams the packed output from this many bytes on.
+// Streams the packed output from this many bytes on: below it, ordinary
+// stores ran as fast or faster in bench/kernel_bench.
 #ifndef TRIPACK_PACK_STREAMING_BYTES
-#define TRIPACK_PACK_STREAMING_BYTES (32u << 20)
+#define TRIPACK_PACK_STREAMING_BYTES (128u << 20)
 #endif
 
 template <typename Element>
