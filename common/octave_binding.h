@@ -23,23 +23,39 @@
 
 namespace tripack {
 
+// What a call holds on to: the input's array, so its elements stay where
+// Octave keeps them until the call returns, and the output, wrapped in an
+// octave_value only once it is filled.
+struct HeldArrays {
+    FloatNDArray realSingle;
+    FloatComplexNDArray complexSingle;
+    NDArray realDouble;
+    ComplexNDArray complexDouble;
+    Array<float> singleOutput;
+    Array<double> doubleOutput;
+};
+
 template <typename Element>
 struct OctaveArrays;
 template <>
 struct OctaveArrays<float> {
-    using Real = FloatNDArray;
-    using Complex = FloatComplexNDArray;
-    static Real realOf(const octave_value& value) { return value.float_array_value(); }
-    static Complex complexOf(const octave_value& value) { return value.float_complex_array_value(); }
-    static Array<float>& outputOf(Array<float>& single, Array<double>&) { return single; }
+    static FloatNDArray& holdReal(HeldArrays& held, const octave_value& value) {
+        return held.realSingle = value.float_array_value();
+    }
+    static FloatComplexNDArray& holdComplex(HeldArrays& held, const octave_value& value) {
+        return held.complexSingle = value.float_complex_array_value();
+    }
+    static Array<float>& output(HeldArrays& held) { return held.singleOutput; }
 };
 template <>
 struct OctaveArrays<double> {
-    using Real = NDArray;
-    using Complex = ComplexNDArray;
-    static Real realOf(const octave_value& value) { return value.array_value(); }
-    static Complex complexOf(const octave_value& value) { return value.complex_array_value(); }
-    static Array<double>& outputOf(Array<float>&, Array<double>& double_) { return double_; }
+    static NDArray& holdReal(HeldArrays& held, const octave_value& value) {
+        return held.realDouble = value.array_value();
+    }
+    static ComplexNDArray& holdComplex(HeldArrays& held, const octave_value& value) {
+        return held.complexDouble = value.complex_array_value();
+    }
+    static Array<double>& output(HeldArrays& held) { return held.doubleOutput; }
 };
 
 inline std::size_t saturatingProduct(std::size_t a, std::size_t b) {
@@ -65,19 +81,14 @@ public:
         return input().class_name() == ClassName<Element>::value;
     }
 
-    // The real parts in place: the input's own array is kept alive here, so
-    // the elements stay where Octave holds them until the call returns.
+    // The real parts in place: complex data is read at a stride of 2.
     template <typename Element>
     ElementRun<Element> inputElements() {
-        using Arrays = OctaveArrays<Element>;
         if (input().iscomplex()) {
-            const auto complex = std::make_shared<typename Arrays::Complex>(Arrays::complexOf(input()));
-            keptInput_ = complex;
-            return {reinterpret_cast<const Element*>(complex->data()), 2};
+            const auto& complex = OctaveArrays<Element>::holdComplex(held_, input());
+            return {reinterpret_cast<const Element*>(complex.data()), 2};
         }
-        const auto real = std::make_shared<typename Arrays::Real>(Arrays::realOf(input()));
-        keptInput_ = real;
-        return {real->data(), 1};
+        return {OctaveArrays<Element>::holdReal(held_, input()).data(), 1};
     }
     std::size_t inputRows() const { return static_cast<std::size_t>(input().dims()(0)); }
     std::size_t inputColumns() const {
@@ -101,7 +112,7 @@ public:
         }
         try {
             const dim_vector dims(static_cast<octave_idx_type>(rows), static_cast<octave_idx_type>(columns));
-            OctaveArrays<Element>::outputOf(singleOutput_, doubleOutput_) = Array<Element>(data, dims);
+            OctaveArrays<Element>::output(held_) = Array<Element>(data, dims);
         } catch (const std::bad_alloc&) {
             allocator.deallocate(data, count);
             return nullptr;
@@ -118,8 +129,8 @@ public:
     // Made only once the output is filled: an octave_value may turn a 1-by-1
     // array into a scalar at once and free the array.
     octave_value_list result() const {
-        if (outputIsDouble_) return octave_value_list(octave_value(NDArray(doubleOutput_)));
-        return octave_value_list(octave_value(FloatNDArray(singleOutput_)));
+        if (outputIsDouble_) return octave_value_list(octave_value(NDArray(held_.doubleOutput)));
+        return octave_value_list(octave_value(FloatNDArray(held_.singleOutput)));
     }
 
 private:
@@ -129,9 +140,7 @@ private:
     const octave_value_list& args_;
     int nargout_;
     mutable std::string className_;
-    std::shared_ptr<const void> keptInput_;
-    Array<float> singleOutput_;
-    Array<double> doubleOutput_;
+    HeldArrays held_;
     bool outputIsDouble_ = false;
 };
 
