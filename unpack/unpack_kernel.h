@@ -173,6 +173,25 @@ inline void stageMirrorRemainder(const Element* packed, std::int32_t firstRun, s
     }
 }
 
+// stageMirror for the vector paths: whole blocks of 16-byte runs through the
+// path's Moves::transposeBlock, the rest element by element.
+template <typename Moves, typename Element>
+void stageMirrorBlocks(const Element* packed, std::int32_t firstRun, std::int32_t runs, std::int32_t firstColumn,
+                       std::int32_t columns, Element* to, std::int32_t toStride) {
+    constexpr std::int32_t lanes = static_cast<std::int32_t>(16 / sizeof(Element));
+    const std::int32_t blockRows = runs - runs % lanes;
+    const std::int32_t blockColumns = columns - columns % lanes;
+    std::ptrdiff_t run = packedStart(firstRun) + firstColumn;
+    for (std::int32_t i = 0; i < blockRows; i += lanes) {
+        const Element* first = packed + run;
+        for (std::int32_t j = 0; j < blockColumns; j += lanes) {
+            Moves::transposeBlock(first + j, firstRun + i, to + j * toStride + i, toStride);
+        }
+        for (std::int32_t k = 0; k < lanes; ++k) run += firstRun + i + k + 1;
+    }
+    stageMirrorRemainder(packed, firstRun, runs, firstColumn, columns, to, toStride, blockRows, blockColumns);
+}
+
 #if defined(TRIPACK_HAVE_SSE2)
 template <typename Element>
 struct Sse2Moves : ContiguousPacked<Element> {
@@ -196,21 +215,13 @@ struct Sse2Moves : ContiguousPacked<Element> {
 
     void stageMirror(std::int32_t firstRun, std::int32_t runs, std::int32_t firstColumn, std::int32_t columns,
                      Element* to, std::int32_t toStride) const {
-        constexpr std::int32_t lanes = static_cast<std::int32_t>(16 / sizeof(Element));
-        const std::int32_t blockRows = runs - runs % lanes;
-        const std::int32_t blockColumns = columns - columns % lanes;
-        std::ptrdiff_t run = packedStart(firstRun) + firstColumn;
-        for (std::int32_t i = 0; i < blockRows; i += lanes) {
-            const Element* first = packed + run;
-            for (std::int32_t j = 0; j < blockColumns; j += lanes) {
-                transposeBlock(first + j, firstRun + i, to + j * toStride + i, toStride);
-            }
-            for (std::int32_t k = 0; k < lanes; ++k) run += firstRun + i + k + 1;
-        }
-        stageMirrorRemainder(packed, firstRun, runs, firstColumn, columns, to, toStride, blockRows, blockColumns);
+        stageMirrorBlocks<Sse2Moves>(packed, firstRun, runs, firstColumn, columns, to, toStride);
     }
 
     static void finish() { _mm_sfence(); }
+
+    template <typename Moves, typename E>
+    friend void stageMirrorBlocks(const E*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, E*, std::int32_t);
 
 private:
     // Runs of packed columns r .. r + 3 (the first starting at `run`), four
@@ -248,21 +259,13 @@ struct NeonMoves : ContiguousPacked<Element> {
 
     void stageMirror(std::int32_t firstRun, std::int32_t runs, std::int32_t firstColumn, std::int32_t columns,
                      Element* to, std::int32_t toStride) const {
-        constexpr std::int32_t lanes = static_cast<std::int32_t>(16 / sizeof(Element));
-        const std::int32_t blockRows = runs - runs % lanes;
-        const std::int32_t blockColumns = columns - columns % lanes;
-        std::ptrdiff_t run = packedStart(firstRun) + firstColumn;
-        for (std::int32_t i = 0; i < blockRows; i += lanes) {
-            const Element* first = packed + run;
-            for (std::int32_t j = 0; j < blockColumns; j += lanes) {
-                transposeBlock(first + j, firstRun + i, to + j * toStride + i, toStride);
-            }
-            for (std::int32_t k = 0; k < lanes; ++k) run += firstRun + i + k + 1;
-        }
-        stageMirrorRemainder(packed, firstRun, runs, firstColumn, columns, to, toStride, blockRows, blockColumns);
+        stageMirrorBlocks<NeonMoves>(packed, firstRun, runs, firstColumn, columns, to, toStride);
     }
 
     static void finish() {}
+
+    template <typename Moves, typename E>
+    friend void stageMirrorBlocks(const E*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, E*, std::int32_t);
 
 private:
     static void transposeBlock(const float* run, std::int32_t r, float* to, std::int32_t toStride) {
