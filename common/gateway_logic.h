@@ -7,7 +7,7 @@
 //   bool inputIsSparse() const;
 //   template <typename E> bool inputHasClassOf() const;   single or double
 //   const char* inputClassName() const;
-//   template <typename E> ElementRun<E> inputElements() const;  real parts
+//   template <typename E> ElementRun<E> inputElements();  real parts
 //   std::size_t inputRows() const;
 //   std::size_t inputColumns() const;        trailing dimensions count as columns
 //   template <typename E> E* createOutput(std::size_t rows, std::size_t columns);
