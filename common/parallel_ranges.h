@@ -1,0 +1,82 @@
+// Splitting a fill over a few threads.
+//
+// Only kernels run on these threads: every host call stays on the calling
+// thread, before and after the fill. A thread that cannot be started leaves
+// its range to the calling thread, so a fill never fails or stops halfway
+// for want of threads.
+#ifndef TRIPACK_PARALLEL_RANGES_H
+#define TRIPACK_PARALLEL_RANGES_H
+
+#include <cstddef>
+#include <cstdlib>
+#include <exception>
+#include <thread>
+#include <vector>
+
+namespace tripack {
+
+// The default count is the hardware's, up to this many: more threads than
+// this add little once the memory bus is full.
+inline constexpr unsigned defaultFillThreadLimit = 8;
+
+// TRIPACK_NUM_THREADS is taken up to this many.
+inline constexpr unsigned fillThreadLimit = 64;
+
+// Outputs smaller than this fill on the calling thread: starting threads
+// costs more than they gain.
+#ifndef TRIPACK_THREADED_FILL_BYTES
+#define TRIPACK_THREADED_FILL_BYTES (std::size_t{8} << 20)
+#endif
+inline constexpr std::size_t threadedFillBytes = TRIPACK_THREADED_FILL_BYTES;
+
+// TRIPACK_NUM_THREADS as a count from 1 to fillThreadLimit, or 0 when it is
+// unset or not such a number.
+inline unsigned threadCountFromEnvironment() {
+    const char* text = std::getenv("TRIPACK_NUM_THREADS");
+    if (text == nullptr || *text == '\0') return 0;
+    unsigned long count = 0;
+    for (const char* digit = text; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9') return 0;
+        count = count * 10 + static_cast<unsigned long>(*digit - '0');
+        if (count > fillThreadLimit) return fillThreadLimit;
+    }
+    return static_cast<unsigned>(count);
+}
+
+// How many threads fill an output of `bytes` bytes.
+inline unsigned fillThreadCount(std::size_t bytes) {
+    if (bytes < threadedFillBytes) return 1;
+    const unsigned chosen = threadCountFromEnvironment();
+    if (chosen != 0) return chosen;
+    const unsigned hardware = std::thread::hardware_concurrency();
+    if (hardware == 0) return 1;
+    return hardware < defaultFillThreadLimit ? hardware : defaultFillThreadLimit;
+}
+
+// Runs work(k) for every k in 0 .. ranges - 1: range 0 on the calling
+// thread, each other range on a thread of its own where one starts, and on
+// the calling thread where none does. Returns once every range is done.
+template <typename Work>
+void runRanges(unsigned ranges, const Work& work) {
+    std::vector<std::thread> threads;
+    try {
+        threads.reserve(ranges > 0 ? ranges - 1 : 0);
+    } catch (...) {
+        for (unsigned k = 0; k < ranges; ++k) work(k);
+        return;
+    }
+    for (unsigned k = 1; k < ranges; ++k) {
+        try {
+            threads.emplace_back([&work, k] { work(k); });
+        } catch (const std::exception&) {  // system_error, or bad_alloc for its state
+            for (unsigned rest = k; rest < ranges; ++rest) work(rest);
+            break;
+        }
+    }
+    if (ranges > 0) work(0);
+    for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace tripack
+
+#endif  // TRIPACK_PARALLEL_RANGES_H
