@@ -12,6 +12,7 @@
 #include "mex.h"
 
 #include "gateway_logic.h"
+#include "layout_gateway_logic.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -35,6 +36,41 @@ struct MexClass<double> {
     }
 };
 
+inline ValueClass valueClassOf(mxClassID id) {
+    switch (id) {
+        case mxDOUBLE_CLASS: return ValueClass::doubleClass;
+        case mxSINGLE_CLASS: return ValueClass::singleClass;
+        case mxINT8_CLASS: return ValueClass::int8Class;
+        case mxUINT8_CLASS: return ValueClass::uint8Class;
+        case mxINT16_CLASS: return ValueClass::int16Class;
+        case mxUINT16_CLASS: return ValueClass::uint16Class;
+        case mxINT32_CLASS: return ValueClass::int32Class;
+        case mxUINT32_CLASS: return ValueClass::uint32Class;
+        case mxINT64_CLASS: return ValueClass::int64Class;
+        case mxUINT64_CLASS: return ValueClass::uint64Class;
+        case mxLOGICAL_CLASS: return ValueClass::logicalClass;
+        default: return ValueClass::unsupported;
+    }
+}
+
+inline mxClassID classIdOf(ValueClass valueClass) {
+    switch (valueClass) {
+        case ValueClass::doubleClass: return mxDOUBLE_CLASS;
+        case ValueClass::singleClass: return mxSINGLE_CLASS;
+        case ValueClass::int8Class: return mxINT8_CLASS;
+        case ValueClass::uint8Class: return mxUINT8_CLASS;
+        case ValueClass::int16Class: return mxINT16_CLASS;
+        case ValueClass::uint16Class: return mxUINT16_CLASS;
+        case ValueClass::int32Class: return mxINT32_CLASS;
+        case ValueClass::uint32Class: return mxUINT32_CLASS;
+        case ValueClass::int64Class: return mxINT64_CLASS;
+        case ValueClass::uint64Class: return mxUINT64_CLASS;
+        case ValueClass::logicalClass: return mxLOGICAL_CLASS;
+        case ValueClass::unsupported: break;
+    }
+    return mxUNKNOWN_CLASS;
+}
+
 class MexCall {
 public:
     MexCall(const char* module, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
@@ -46,8 +82,9 @@ public:
     bool inputIsSparse() const { return mxIsSparse(prhs_[0]); }
     // Named from the class ID where it can be: Octave's mxGetClassName makes
     // a complex array leak a copy of its real part.
-    const char* inputClassName() const {
-        switch (mxGetClassID(prhs_[0])) {
+    const char* inputClassName() const { return classNameOf(prhs_[0]); }
+    static const char* classNameOf(const mxArray* array) {
+        switch (mxGetClassID(array)) {
             case mxCELL_CLASS: return "cell";
             case mxSTRUCT_CLASS: return "struct";
             case mxLOGICAL_CLASS: return "logical";
@@ -63,7 +100,7 @@ public:
             case mxINT64_CLASS: return "int64";
             case mxUINT64_CLASS: return "uint64";
             case mxFUNCTION_CLASS: return "function_handle";
-            default: return mxGetClassName(prhs_[0]);
+            default: return mxGetClassName(array);
         }
     }
     template <typename Element>
@@ -84,6 +121,40 @@ public:
         if (output == nullptr) return nullptr;
         plhs_[0] = output;
         return static_cast<Element*>(static_cast<void*>(mxGetPr(plhs_[0])));
+    }
+
+    // The layout functions' questions. Complex parts are separate arrays.
+    static constexpr bool interleavesComplex = false;
+
+    ArrayFacts inputFacts(int k) const {
+        const mxArray* input = prhs_[k];
+        const ValueClass valueClass = valueClassOf(mxGetClassID(input));
+        return {valueClass, classNameOf(input), mxIsSparse(input), mxIsComplex(input)};
+    }
+    ArrayData inputData(int k) const { return {mxGetData(prhs_[k]), mxGetImagData(prhs_[k])}; }
+    Shape inputShape(int k) const {
+        const auto count = static_cast<int>(mxGetNumberOfDimensions(prhs_[k]));
+        const mwSize* extents = mxGetDimensions(prhs_[k]);
+        Shape shape{{}, count};
+        for (int d = 0; d < count && d < Shape::shown; ++d) shape.extent[d] = extents[d];
+        return shape;
+    }
+    bool inputText(int k, char* text, std::size_t size) const {
+        const mxArray* input = prhs_[k];
+        if (!mxIsChar(input) || mxGetNumberOfDimensions(input) != 2 || mxGetM(input) != 1) return false;
+        if (mxGetN(input) >= size) return false;
+        return mxGetString(input, text, static_cast<mwSize>(size)) == 0;
+    }
+    OutputArrays createOutput(ValueClass valueClass, bool complex, const Shape& shape) {
+        mwSize extents[Shape::shown] = {};
+        for (int d = 0; d < shape.count; ++d) extents[d] = static_cast<mwSize>(shape.extent[d]);
+        const auto count = static_cast<mwSize>(shape.count);
+        mxArray* output = valueClass == ValueClass::logicalClass
+                              ? mxCreateLogicalArray(count, extents)
+                              : mxCreateNumericArray(count, extents, classIdOf(valueClass), complex ? mxCOMPLEX : mxREAL);
+        if (output == nullptr) return {nullptr, nullptr, false};
+        plhs_[0] = output;
+        return {mxGetData(plhs_[0]), complex ? mxGetImagData(plhs_[0]) : nullptr, true};
     }
 
     // The host's error call never returns; should one ever come back,

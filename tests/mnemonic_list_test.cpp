@@ -18,26 +18,29 @@ std::string textOf(const std::string& path) {
     return text.str();
 }
 
-bool raisedBy(const tripack::Mnemonic& mnemonic, tripack::RaisedBy direction) {
-    return mnemonic.raisedBy == direction || mnemonic.raisedBy == tripack::RaisedBy::everyModule ||
-           mnemonic.raisedBy == tripack::RaisedBy::helpFileOnly;
-}
-
-TEST(MnemonicList, EveryHelpFileListsEachMnemonicOfItsDirection) {
+// A help file names a mnemonic as an identifier, "<function>:<mnemonic>".
+TEST(MnemonicList, EveryHelpFileListsExactlyTheMnemonicsItsFunctionRaises) {
+    using namespace tripack::raisedBy;
     const struct {
+        const char* function;
         const char* helpFile;
-        tripack::RaisedBy direction;
-    } modules[] = {
-        {"pack/tripack32.m", tripack::RaisedBy::packing},
-        {"pack/tripack64.m", tripack::RaisedBy::packing},
-        {"unpack/triunpack32.m", tripack::RaisedBy::unpacking},
-        {"unpack/triunpack64.m", tripack::RaisedBy::unpacking},
+        unsigned raiser;
+    } functions[] = {
+        {"tripack32", "pack/tripack32.m", fixedPacking | helpFiles},
+        {"tripack64", "pack/tripack64.m", fixedPacking | helpFiles},
+        {"triunpack32", "unpack/triunpack32.m", fixedUnpacking | helpFiles},
+        {"triunpack64", "unpack/triunpack64.m", fixedUnpacking | helpFiles},
+        {"tripack", "pack/tripack.m", layoutPacking | helpFiles},
+        {"triunpack", "unpack/triunpack.m", layoutUnpacking | helpFiles},
+        {"trisub2ind", "index/trisub2ind.m", indexHelpers},
+        {"triind2sub", "index/triind2sub.m", indexHelpers},
     };
-    for (const auto& module : modules) {
-        const std::string help = textOf(std::string(TRIPACK_SOURCE_DIR) + "/" + module.helpFile);
+    for (const auto& function : functions) {
+        const std::string help = textOf(std::string(TRIPACK_SOURCE_DIR) + "/" + function.helpFile);
         for (const tripack::Mnemonic& mnemonic : tripack::allMnemonics) {
-            const bool listed = help.find(mnemonic.name) != std::string::npos;
-            EXPECT_EQ(listed, raisedBy(mnemonic, module.direction)) << module.helpFile << ": " << mnemonic.name;
+            const std::string identifier = std::string(function.function) + ":" + mnemonic.name;
+            const bool listed = help.find(identifier) != std::string::npos;
+            EXPECT_EQ(listed, tripack::mayRaise(mnemonic, function.raiser)) << function.helpFile << ": " << identifier;
         }
     }
 }

@@ -41,11 +41,9 @@ private:
 // An identifier of the module with a mnemonic its direction may raise.
 bool isModuleIdentifier(const std::string& identifier, const std::string& module) {
     const bool packing = module.rfind("tripack", 0) == 0;
+    const unsigned raiser = packing ? tripack::raisedBy::fixedPacking : tripack::raisedBy::fixedUnpacking;
     for (const tripack::Mnemonic& mnemonic : tripack::allMnemonics) {
-        const bool raisable = mnemonic.raisedBy == tripack::RaisedBy::everyModule ||
-                              mnemonic.raisedBy == (packing ? tripack::RaisedBy::packing
-                                                            : tripack::RaisedBy::unpacking);
-        if (raisable && identifier == module + ":" + mnemonic.name) return true;
+        if (tripack::mayRaise(mnemonic, raiser) && identifier == module + ":" + mnemonic.name) return true;
     }
     return false;
 }

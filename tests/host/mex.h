@@ -45,6 +45,16 @@ const char* mxGetClassName(const mxArray* array);
 mxArray* mxCreateNumericMatrix(mwSize rows, mwSize columns, mxClassID classId,
                                mxComplexity complexity);
 mxArray* mxCreateDoubleMatrix(mwSize rows, mwSize columns, mxComplexity complexity);
+mxArray* mxCreateNumericArray(mwSize dimensionCount, const mwSize* dimensions, mxClassID classId,
+                              mxComplexity complexity);
+mxArray* mxCreateLogicalArray(mwSize dimensionCount, const mwSize* dimensions);
+void* mxGetData(const mxArray* array);
+void* mxGetImagData(const mxArray* array);
+bool mxIsComplex(const mxArray* array);
+bool mxIsChar(const mxArray* array);
+mwSize mxGetNumberOfDimensions(const mxArray* array);
+const mwSize* mxGetDimensions(const mxArray* array);
+int mxGetString(const mxArray* array, char* text, mwSize size);
 void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...);
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);

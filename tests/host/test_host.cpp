@@ -1,6 +1,7 @@
 #include "test_host.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -14,6 +15,7 @@ struct mxArray_tag {
     mxClassID classId = mxUNKNOWN_CLASS;
     std::size_t rows = 0;
     std::size_t columns = 0;
+    std::vector<std::size_t> dimensions;
     bool sparse = false;
     bool shapeOnly = false;
     bool createdByGateway = false;
@@ -83,6 +85,7 @@ mxArray* makeDense(mxClassID classId, std::size_t rows, std::size_t columns, boo
     array->classId = classId;
     array->rows = rows;
     array->columns = columns;
+    array->dimensions = {rows, columns};
     const std::size_t bytes = rows * columns * elementSize(classId);
     array->real = buffer(bytes, fill);
     if (complex) array->imaginary = buffer(bytes, fill);
@@ -97,14 +100,40 @@ const mxArray_tag& known(const mxArray* array) {
     throw HostMisuse("host call on an array the host does not know");
 }
 
-mxArray* create(const char* function, mwSize rows, mwSize columns, mxClassID classId,
+// Trailing extents of 1 are dropped, as the host drops them, down to two.
+std::vector<std::size_t> hostDimensions(std::vector<std::size_t> dimensions) {
+    while (dimensions.size() > 2 && dimensions.back() == 1) dimensions.pop_back();
+    while (dimensions.size() < 2) dimensions.push_back(dimensions.empty() ? 0 : 1);
+    return dimensions;
+}
+
+mxArray* makeDenseOfShape(mxClassID classId, const std::vector<std::size_t>& dimensions, bool complex,
+                          unsigned char fill) {
+    const std::vector<std::size_t> kept = hostDimensions(dimensions);
+    std::size_t columns = 1;
+    for (std::size_t d = 1; d < kept.size(); ++d) columns *= kept[d];
+    mxArray* array = makeDense(classId, kept[0], columns, complex, fill);
+    array->dimensions = kept;
+    return array;
+}
+
+// The host reads an output's data only after the gateway stored it in the
+// first output slot.
+void requireStoredIfOutput(const mxArray_tag& target, const mxArray* array) {
+    mxArray** slots = state().watchedSlots;
+    if (target.createdByGateway && slots != nullptr && slots[0] != array) {
+        throw HostMisuse("read an output's data before storing it in the first output slot");
+    }
+}
+
+mxArray* create(const char* function, const std::vector<std::size_t>& dimensions, mxClassID classId,
                 mxComplexity complexity, std::vector<std::size_t> arguments) {
     if (state().failNextCreation) {
         state().failNextCreation = false;
         record(function, nullptr, std::move(arguments));
         return nullptr;
     }
-    mxArray* array = makeDense(classId, rows, columns, complexity == mxCOMPLEX, createdFill);
+    mxArray* array = makeDenseOfShape(classId, dimensions, complexity == mxCOMPLEX, createdFill);
     array->createdByGateway = true;
     record(function, array, std::move(arguments));
     return array;
@@ -117,12 +146,29 @@ mxArray* makeArray(mxClassID classId, std::size_t rows, std::size_t columns, boo
 }
 
 mxArray* makeShapeOnly(mxClassID classId, std::size_t rows, std::size_t columns) {
+    return makeShapeOnlyOfShape(classId, {rows, columns});
+}
+
+mxArray* makeArrayOfShape(mxClassID classId, const std::vector<std::size_t>& dimensions, bool complex) {
+    return makeDenseOfShape(classId, dimensions, complex, 0);
+}
+
+mxArray* makeShapeOnlyOfShape(mxClassID classId, const std::vector<std::size_t>& dimensions) {
     auto array = std::make_unique<mxArray_tag>();
     array->classId = classId;
-    array->rows = rows;
-    array->columns = columns;
+    array->dimensions = hostDimensions(dimensions);
+    array->rows = array->dimensions[0];
+    array->columns = 1;
+    for (std::size_t d = 1; d < array->dimensions.size(); ++d) array->columns *= array->dimensions[d];
     array->shapeOnly = true;
     return adopt(std::move(array));
+}
+
+mxArray* makeText(const std::string& text) {
+    mxArray* array = makeDense(mxCHAR_CLASS, 1, text.size(), false, 0);
+    auto* characters = static_cast<std::uint16_t*>(static_cast<void*>(array->real.get()));
+    for (std::size_t k = 0; k < text.size(); ++k) characters[k] = static_cast<unsigned char>(text[k]);
+    return array;
 }
 
 mxArray* makeSparse(mxClassID classId, std::size_t rows, std::size_t columns) {
@@ -135,6 +181,7 @@ void* realData(const mxArray* array) { return known(array).real.get(); }
 void* imaginaryData(const mxArray* array) { return known(array).imaginary.get(); }
 std::size_t rowsOf(const mxArray* array) { return known(array).rows; }
 std::size_t columnsOf(const mxArray* array) { return known(array).columns; }
+std::vector<std::size_t> dimensionsOf(const mxArray* array) { return known(array).dimensions; }
 mxClassID classOf(const mxArray* array) { return known(array).classId; }
 bool isComplex(const mxArray* array) { return known(array).imaginary != nullptr; }
 
@@ -161,6 +208,10 @@ mxArray* callGateway(Gateway gateway, const std::vector<const mxArray*>& inputs,
         if (slots[slot] != nullptr) throw HostMisuse("gateway set an output slot after the first");
     }
     if (slots[slotCount] != &sentinel) throw HostMisuse("gateway wrote past its output slots");
+    // Handed to the caller, the output is an input like any other.
+    for (auto& owned : state().arrays) {
+        if (owned.get() == slots[0]) owned->createdByGateway = false;
+    }
     return slots[0];
 }
 
@@ -193,10 +244,7 @@ double* mxGetPr(const mxArray* array) {
     if (testhost::elementSize(target.classId) == 0) {
         throw HostMisuse("read the data of an array that has no numeric data");
     }
-    mxArray** slots = testhost::state().watchedSlots;
-    if (target.createdByGateway && slots != nullptr && slots[0] != array) {
-        throw HostMisuse("read an output's data before storing it in the first output slot");
-    }
+    testhost::requireStoredIfOutput(target, array);
     if (target.shapeOnly) return static_cast<double*>(testhost::inaccessiblePage());
     return static_cast<double*>(static_cast<void*>(target.real.get()));
 }
@@ -235,14 +283,84 @@ const char* mxGetClassName(const mxArray* array) {
 
 mxArray* mxCreateNumericMatrix(mwSize rows, mwSize columns, mxClassID classId,
                                mxComplexity complexity) {
-    return testhost::create("mxCreateNumericMatrix", rows, columns, classId, complexity,
+    return testhost::create("mxCreateNumericMatrix", {rows, columns}, classId, complexity,
                             {rows, columns, static_cast<std::size_t>(classId),
                              static_cast<std::size_t>(complexity)});
 }
 
 mxArray* mxCreateDoubleMatrix(mwSize rows, mwSize columns, mxComplexity complexity) {
-    return testhost::create("mxCreateDoubleMatrix", rows, columns, mxDOUBLE_CLASS, complexity,
+    return testhost::create("mxCreateDoubleMatrix", {rows, columns}, mxDOUBLE_CLASS, complexity,
                             {rows, columns, static_cast<std::size_t>(complexity)});
+}
+
+mxArray* mxCreateNumericArray(mwSize dimensionCount, const mwSize* dimensions, mxClassID classId,
+                              mxComplexity complexity) {
+    if (classId == mxLOGICAL_CLASS || testhost::elementSize(classId) == 0 || classId == mxCHAR_CLASS) {
+        throw HostMisuse("created a numeric array of a class that is not numeric");
+    }
+    std::vector<std::size_t> extents(dimensions, dimensions + dimensionCount);
+    std::vector<std::size_t> arguments = extents;
+    arguments.push_back(static_cast<std::size_t>(classId));
+    arguments.push_back(static_cast<std::size_t>(complexity));
+    return testhost::create("mxCreateNumericArray", extents, classId, complexity, std::move(arguments));
+}
+
+mxArray* mxCreateLogicalArray(mwSize dimensionCount, const mwSize* dimensions) {
+    std::vector<std::size_t> extents(dimensions, dimensions + dimensionCount);
+    return testhost::create("mxCreateLogicalArray", extents, mxLOGICAL_CLASS, mxREAL, extents);
+}
+
+void* mxGetData(const mxArray* array) {
+    testhost::record("mxGetData", array);
+    const mxArray_tag& target = testhost::known(array);
+    if (testhost::elementSize(target.classId) == 0) {
+        throw HostMisuse("read the data of an array that has no numeric data");
+    }
+    testhost::requireStoredIfOutput(target, array);
+    if (target.shapeOnly) return testhost::inaccessiblePage();
+    return target.real.get();
+}
+
+void* mxGetImagData(const mxArray* array) {
+    testhost::record("mxGetImagData", array);
+    const mxArray_tag& target = testhost::known(array);
+    testhost::requireStoredIfOutput(target, array);
+    if (target.shapeOnly && target.imaginary != nullptr) return testhost::inaccessiblePage();
+    return target.imaginary.get();
+}
+
+bool mxIsComplex(const mxArray* array) {
+    testhost::record("mxIsComplex", array);
+    return testhost::known(array).imaginary != nullptr;
+}
+
+bool mxIsChar(const mxArray* array) {
+    testhost::record("mxIsChar", array);
+    return testhost::known(array).classId == mxCHAR_CLASS;
+}
+
+mwSize mxGetNumberOfDimensions(const mxArray* array) {
+    testhost::record("mxGetNumberOfDimensions", array);
+    return testhost::known(array).dimensions.size();
+}
+
+const mwSize* mxGetDimensions(const mxArray* array) {
+    testhost::record("mxGetDimensions", array);
+    return testhost::known(array).dimensions.data();
+}
+
+// Copies a char array's characters and a terminating zero into `text`: 0
+// when all of them fit, 1 when they do not or the array is not char.
+int mxGetString(const mxArray* array, char* text, mwSize size) {
+    testhost::record("mxGetString", array);
+    const mxArray_tag& target = testhost::known(array);
+    if (target.classId != mxCHAR_CLASS || size == 0) return 1;
+    const std::size_t count = target.rows * target.columns;
+    const auto* characters = static_cast<const std::uint16_t*>(static_cast<const void*>(target.real.get()));
+    const std::size_t copied = count < size - 1 ? count : size - 1;
+    for (std::size_t k = 0; k < copied; ++k) text[k] = static_cast<char>(characters[k]);
+    text[copied] = '\0';
+    return copied == count ? 0 : 1;
 }
 
 void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {

@@ -41,11 +41,17 @@ mxArray* makeArray(mxClassID classId, std::size_t rows, std::size_t columns,
 // at a page that faults on any read.
 mxArray* makeShapeOnly(mxClassID classId, std::size_t rows, std::size_t columns);
 mxArray* makeSparse(mxClassID classId, std::size_t rows, std::size_t columns);
+// The same of any number of dimensions; trailing extents of 1 are dropped.
+mxArray* makeArrayOfShape(mxClassID classId, const std::vector<std::size_t>& dimensions, bool complex = false);
+mxArray* makeShapeOnlyOfShape(mxClassID classId, const std::vector<std::size_t>& dimensions);
+// A 1-by-N char row.
+mxArray* makeText(const std::string& text);
 
 void* realData(const mxArray* array);
 void* imaginaryData(const mxArray* array);
 std::size_t rowsOf(const mxArray* array);
 std::size_t columnsOf(const mxArray* array);
+std::vector<std::size_t> dimensionsOf(const mxArray* array);
 mxClassID classOf(const mxArray* array);
 bool isComplex(const mxArray* array);
 

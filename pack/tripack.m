@@ -1,0 +1,67 @@
+function varargout = tripack (varargin)
+%TRIPACK Pack one triangle of symmetric matrices, of any class, into packed vectors.
+%   V = TRIPACK(A) returns the upper triangle of the N-by-N matrix A, diagonal
+%   included, as an N*(N+1)/2-by-1 column: the packed form of a symmetric
+%   matrix, in half the memory. Elements are taken column by column, each
+%   column from row 1 down to the diagonal, the order of A(triu(true(N))).
+%   A may be of any numeric class or logical, real or complex; V has its
+%   class and complexity, and its elements are copied bit for bit.
+%
+%   V = TRIPACK(A, "lower") takes the lower triangle instead, column by
+%   column from the diagonal down: the order of A(tril(true(N))).
+%   V = TRIPACK(A, ..., "nodiag") leaves the diagonal out: N*(N-1)/2
+%   elements. With "lower", that is the order of a condensed distance
+%   vector, A(tril(true(N), -1)).
+%   "upper" names the default, and "hermitian" is accepted and changes
+%   nothing: a Hermitian matrix packs as its triangle. Options may come in
+%   any order and any case.
+%
+%   An N-by-N-by-K array A packs page by page: V is T-by-K, column k the
+%   packed vector of A(:,:,k). TRIUNPACK(V, ...) with the same options gives
+%   the matrices back. Large arrays are packed on several threads; the
+%   environment variable TRIPACK_NUM_THREADS sets how many (1: one).
+%
+%   Errors (identifiers tripack:<mnemonic>):
+%     A must be given ............................ tripack:notEnoughInputs
+%     at most one output ......................... tripack:tooManyOutputs
+%     A must be numeric or logical ............... tripack:invalidClass
+%     A must be full, not sparse ................. tripack:sparseInput
+%     each page of A must be square .............. tripack:notSquare
+%     A may have at most 3 dimensions ............ tripack:tooManyDimensions
+%     an option that is not one of the above ..... tripack:unknownOption
+%     an option given twice ...................... tripack:repeatedOption
+%     "upper" with "lower" ....................... tripack:conflictingOptions
+%     the output could not be allocated .......... tripack:outOfMemory
+%     the module is not built or not on the path . tripack:notBuilt
+%
+%   Example:
+%       A = magic(4); A = A + A.';
+%       v = tripack(A, "lower", "nodiag");     % 6-by-1
+%       isequal(v, A(tril(true(4), -1)))        % true
+%
+%   See also TRIUNPACK, TRISUB2IND, TRIIND2SUB, TRIPACK32, TRIU, TRIL.
+
+% Runs only when the compiled module is missing from the path.
+error('tripack:notBuilt', ...
+      'tripack is not built: build the module and put its folder on the path.');
+end
+
+%!error id=tripack:notEnoughInputs tripack ()
+%!error id=tripack:tooManyOutputs [a, b] = tripack (1)
+%!error id=tripack:invalidClass tripack ("a")
+%!error id=tripack:invalidClass tripack ({1})
+%!error id=tripack:invalidClass tripack (struct ("a", 1))
+%!error id=tripack:invalidClass tripack (@sin)
+%!error id=tripack:sparseInput tripack (sparse (1))
+%!error id=tripack:sparseInput tripack (sparse (true))
+%!error id=tripack:notSquare tripack (ones (3, 2))
+%!error id=tripack:notSquare tripack (ones (2, 3, 2, "int8"))
+%!error id=tripack:notSquare tripack (zeros (1, 0))
+%!error id=tripack:tooManyDimensions tripack (ones (2, 2, 2, 2))
+%!error id=tripack:unknownOption tripack (1, "diag")
+%!error id=tripack:unknownOption tripack (1, "")
+%!error id=tripack:unknownOption tripack (1, 0)
+%!error id=tripack:unknownOption tripack (1, "nodiag", 0)
+%!error id=tripack:unknownOption tripack (1, ["lower"; "upper"])
+%!error id=tripack:repeatedOption tripack (1, "lower", "LOWER")
+%!error id=tripack:conflictingOptions tripack (1, "lower", "upper")

@@ -1,0 +1,56 @@
+// The gateway of tripack: each n-by-n page of the input, of any numeric or
+// logical class, real or complex, into one column of its packed vectors, in
+// the layout the options name.
+#ifndef TRIPACK_TRIPACK_GATEWAY_H
+#define TRIPACK_TRIPACK_GATEWAY_H
+
+#include "layout_gateway_logic.h"
+#include "pack_pages.h"
+#include "parallel_ranges.h"
+
+#include <cstddef>
+
+namespace tripack {
+
+struct Pages {
+    std::size_t order;
+    std::size_t count;
+};
+
+// An n-by-n matrix is one page, an n-by-n-by-K array K pages.
+template <typename Call>
+Pages squarePages(const Call& call, const ArrayFacts& facts, const Shape& shape) {
+    if (shape.count > 3) {
+        refuse(call, errorId::tooManyDimensions,
+               formatMessage("expected an n-by-n matrix or an n-by-n-by-K array, got %s.",
+                             describeArray(facts, shape).text));
+    }
+    if (shape.extent[0] != shape.extent[1]) {
+        refuse(call, errorId::notSquare,
+               formatMessage("expected square pages (n-by-n or n-by-n-by-K), got %s.",
+                             describeArray(facts, shape).text));
+    }
+    return {shape.extent[0], shape.count == 3 ? shape.extent[2] : 1};
+}
+
+template <typename Call>
+void layoutPackGateway(Call& call) {
+    const ArrayFacts facts = requireOneNumericInput(call, "a square matrix or an array of square pages");
+    const Options options = readOptions(call, false);
+    const ArrayData input = call.inputData(0);
+    const Pages pages = squarePages(call, facts, call.inputShape(0));
+    std::size_t length = 0;
+    layoutLength(pages.order, options.layout.diagonal, length);
+    const Shape packedShape{{length, pages.count}, 2};
+    const OutputArrays output = createLayoutOutputOrRefuse(call, facts, packedShape);
+    const std::size_t width = elementWidth(facts, Call::interleavesComplex);
+    const unsigned threads = fillThreadCount(packedShape.elements() * width);
+    packPages(input.real, output.real, width, pages.order, pages.count, options.layout, threads);
+    if (output.imaginary != nullptr) {
+        packPages(input.imaginary, output.imaginary, width, pages.order, pages.count, options.layout, threads);
+    }
+}
+
+}  // namespace tripack
+
+#endif  // TRIPACK_TRIPACK_GATEWAY_H

@@ -1,0 +1,76 @@
+function varargout = triunpack (varargin)
+%TRIUNPACK Unpack packed vectors, of any class, into full symmetric or Hermitian matrices.
+%   A = TRIUNPACK(V) returns the N-by-N symmetric matrix whose upper
+%   triangle, diagonal included, the packed vector V holds column by column,
+%   in the order of A(triu(true(N))): V has T = N*(N+1)/2 elements, and N
+%   follows from T. Each element below the diagonal is its mirror above it.
+%   V may be of any numeric class or logical, real or complex; A has its
+%   class and complexity, and its elements are copied bit for bit.
+%
+%   A = TRIUNPACK(V, "lower") reads V as the lower triangle, column by
+%   column from the diagonal down, the order of A(tril(true(N))).
+%   A = TRIUNPACK(V, ..., "nodiag") reads V as the triangle without its
+%   diagonal, T = N*(N-1)/2, and fills the diagonal with 0;
+%   A = TRIUNPACK(V, ..., "nodiag", D) fills it with the real scalar D,
+%   converted to V's class. With "lower", V is a condensed distance vector:
+%   TRIUNPACK(D, "lower", "nodiag") is the square distance matrix. With
+%   "nodiag", a V of 0 rows gives the 1-by-1 matrix of D.
+%   A = TRIUNPACK(V, ..., "hermitian") mirrors each element as its complex
+%   conjugate; on real V it changes nothing. "upper" names the default.
+%   Options may come in any order and any case.
+%
+%   A T-by-K matrix V holds K packed vectors, one per column, and gives the
+%   N-by-N-by-K array of their matrices; a 1-by-T row is one packed vector.
+%   TRIPACK(A, ...) with the same options gives V back. Large outputs are
+%   filled on several threads; the environment variable TRIPACK_NUM_THREADS
+%   sets how many (1: one).
+%
+%   Errors (identifiers triunpack:<mnemonic>):
+%     V must be given ............................ triunpack:notEnoughInputs
+%     at most one output ......................... triunpack:tooManyOutputs
+%     V must be numeric or logical ............... triunpack:invalidClass
+%     V must be full, not sparse ................. triunpack:sparseInput
+%     V may have at most 2 dimensions ............ triunpack:tooManyDimensions
+%     T must be exactly a packed length .......... triunpack:notPackedLength
+%     D must be a real numeric or logical scalar . triunpack:invalidDiagonal
+%     an option that is not one of the above ..... triunpack:unknownOption
+%     an option given twice ...................... triunpack:repeatedOption
+%     "upper" with "lower" ....................... triunpack:conflictingOptions
+%     the output's size in bytes overflows ....... triunpack:tooLarge
+%     the output could not be allocated .......... triunpack:outOfMemory
+%     the module is not built or not on the path . triunpack:notBuilt
+%
+%   Example:
+%       D = [0 3 4; 3 0 5; 4 5 0];
+%       d = D(tril(true(3), -1));                % [3; 4; 5], a distance vector
+%       isequal(triunpack(d, "lower", "nodiag"), D)   % true
+%       isequal(triunpack(d.', "lower", "nodiag"), D) % true: a row is one vector
+%
+%   See also TRIPACK, TRISUB2IND, TRIIND2SUB, TRIUNPACK64.
+
+% Runs only when the compiled module is missing from the path.
+error('triunpack:notBuilt', ...
+      'triunpack is not built: build the module and put its folder on the path.');
+end
+
+%!error id=triunpack:notEnoughInputs triunpack ()
+%!error id=triunpack:tooManyOutputs [a, b] = triunpack (1)
+%!error id=triunpack:invalidClass triunpack ("abc")
+%!error id=triunpack:invalidClass triunpack ({1})
+%!error id=triunpack:invalidClass triunpack (@sin)
+%!error id=triunpack:sparseInput triunpack (sparse ([1; 2; 3]))
+%!error id=triunpack:tooManyDimensions triunpack (ones (3, 1, 2))
+%!error id=triunpack:notPackedLength triunpack ([1; 2])
+%!error id=triunpack:notPackedLength triunpack (ones (5, 2))
+%!error id=triunpack:notPackedLength triunpack ([1 2 3 4])
+%!error id=triunpack:notPackedLength triunpack ([1; 2], "nodiag")
+%!error id=triunpack:invalidDiagonal triunpack (1, "nodiag", [1 2])
+%!error id=triunpack:invalidDiagonal triunpack (1, "nodiag", 1i)
+%!error id=triunpack:invalidDiagonal triunpack (1, "nodiag", {1})
+%!error id=triunpack:invalidDiagonal triunpack (1, "nodiag", sparse (1))
+%!error id=triunpack:invalidDiagonal triunpack (true, "nodiag", NaN)
+%!error id=triunpack:unknownOption triunpack (1, "full")
+%!error id=triunpack:unknownOption triunpack (1, 0)
+%!error id=triunpack:unknownOption triunpack (1, "nodiag", 0, 0)
+%!error id=triunpack:repeatedOption triunpack (1, "nodiag", "NoDiag")
+%!error id=triunpack:conflictingOptions triunpack (1, "upper", "lower")

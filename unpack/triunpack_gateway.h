@@ -1,0 +1,101 @@
+// The gateway of triunpack: each column of a T-by-K array of packed vectors
+// (or one 1-by-T row) into a full n-by-n page, of any numeric or logical
+// class, real or complex, in the layout the options name.
+#ifndef TRIPACK_TRIUNPACK_GATEWAY_H
+#define TRIPACK_TRIUNPACK_GATEWAY_H
+
+#include "layout_gateway_logic.h"
+#include "parallel_ranges.h"
+#include "unpack_pages.h"
+
+#include <cstddef>
+#include <limits>
+
+namespace tripack {
+
+struct PackedColumns {
+    std::size_t length;
+    std::size_t count;
+};
+
+// A 1-by-T row is one packed vector, as distance vectors come; otherwise
+// each column is one.
+template <typename Call>
+PackedColumns packedColumns(const Call& call, const ArrayFacts& facts, const Shape& shape) {
+    if (shape.count > 2) {
+        refuse(call, errorId::tooManyDimensions,
+               formatMessage("expected a packed vector or a matrix of packed columns, got %s.",
+                             describeArray(facts, shape).text));
+    }
+    if (shape.extent[0] == 1 && shape.extent[1] > 1) return {shape.extent[1], 1};
+    return {shape.extent[0], shape.extent[1]};
+}
+
+template <typename Call>
+std::size_t orderOfPackedLength(const Call& call, const PackedColumns& columns, Layout layout) {
+    std::size_t order = 0;
+    if (!orderOfLength(columns.length, layout.diagonal, order)) {
+        refuse(call, errorId::notPackedLength,
+               formatMessage("expected a packed length, n(n%s1)/2 elements for some n, got %llu.",
+                             layout.diagonal ? "+" : "-", printable(columns.length)));
+    }
+    return order;
+}
+
+// n-by-n for one page, n-by-n-by-K for K, refused where the bytes could not
+// be counted.
+template <typename Call>
+Shape fullShape(const Call& call, const ArrayFacts& facts, std::size_t order, std::size_t pages) {
+    const Shape shape = pages == 1 ? Shape{{order, order}, 2} : Shape{{order, order, pages}, 3};
+    const std::size_t width = elementWidth(facts, Call::interleavesComplex);
+    const std::size_t elements = shape.elements();
+    if (elements == std::numeric_limits<std::size_t>::max() ||
+        (elements != 0 && width > std::numeric_limits<std::size_t>::max() / elements)) {
+        refuse(call, errorId::tooLarge,
+               formatMessage("expected an output whose size in bytes fits in memory, got %s %s elements.",
+                             describeShape(shape).text, facts.className));
+    }
+    return shape;
+}
+
+// The diagonal of a layout without one: the value given after "nodiag",
+// converted to the output's class, or 0; an imaginary part of 0.
+template <typename Call>
+void fillDiagonalValue(Call& call, const ArrayFacts& output, const Options& options, unsigned char* real) {
+    if (options.diagonalArgument == 0) return;
+    const ArrayFacts given = call.inputFacts(options.diagonalArgument);
+    const ArrayData data = call.inputData(options.diagonalArgument);
+    if (!convertElement(data.real, given.valueClass, output.valueClass, real)) {
+        refuse(call, errorId::invalidDiagonal,
+               formatMessage("expected a diagonal value that converts to %s, got NaN.", output.className));
+    }
+}
+
+template <typename Call>
+void layoutUnpackGateway(Call& call) {
+    const ArrayFacts facts = requireOneNumericInput(call, "a packed vector or a matrix of packed columns");
+    const Options options = readOptions(call, true);
+    const ArrayData input = call.inputData(0);
+    const PackedColumns columns = packedColumns(call, facts, call.inputShape(0));
+    const std::size_t order = orderOfPackedLength(call, columns, options.layout);
+    const Shape shape = fullShape(call, facts, order, columns.count);
+    alignas(16) unsigned char diagonal[16] = {};
+    fillDiagonalValue(call, facts, options, diagonal);
+    const OutputArrays output = createLayoutOutputOrRefuse(call, facts, shape);
+
+    const std::size_t width = elementWidth(facts, Call::interleavesComplex);
+    const unsigned threads = fillThreadCount(shape.elements() * width);
+    const bool conjugate = options.hermitian && facts.complex;
+    const bool separateParts = output.imaginary != nullptr;
+    unpackPages(input.real, output.real, width, order, columns.count, options.layout, conjugate && !separateParts,
+                diagonal, threads);
+    if (separateParts) {
+        const unsigned char zero[16] = {};
+        unpackPages(input.imaginary, output.imaginary, width, order, columns.count, options.layout, conjugate,
+                    zero, threads);
+    }
+}
+
+}  // namespace tripack
+
+#endif  // TRIPACK_TRIUNPACK_GATEWAY_H
