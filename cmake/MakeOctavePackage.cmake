@@ -21,6 +21,8 @@ foreach(entry IN LISTS entries)
   file(COPY "${SOURCE_DIR}/${entry}.cpp" DESTINATION "${top}/src")
   file(COPY "${SOURCE_DIR}/${entry}.m" DESTINATION "${top}/src/help")
 endforeach()
+file(GLOB index_helpers "${SOURCE_DIR}/index/*.m")
+file(COPY ${index_helpers} DESTINATION "${top}/inst")
 set(OUTPUT "${top}/src/module_help.h")
 include("${CMAKE_CURRENT_LIST_DIR}/GenerateModuleHelp.cmake")
 

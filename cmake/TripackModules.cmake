@@ -1,7 +1,8 @@
 # Builds every module of modules.txt for each host that is present.
 #
 #   tripack_modules(OUT_ENTRIES)   the list's FOLDER/NAME entries
-#   tripack_add_modules()          the modules themselves
+#   tripack_add_modules()          the modules themselves, and beside them
+#                                  the plain .m functions of index/
 #
 # For GNU Octave: NAME.mex in TRIPACK_MEX_DIR and NAME.oct in TRIPACK_OCT_DIR,
 # each with its help file beside it; the .oct docstring is generated from that
@@ -27,7 +28,26 @@ function(tripack_octave_module name source)
   endif()
 endfunction()
 
+# The index helpers are plain functions: each folder of modules gets a copy.
+function(tripack_add_index_helpers)
+  file(GLOB helpers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/index/*.m")
+  set(folders "")
+  if(OctaveMex_FOUND)
+    list(APPEND folders "${TRIPACK_MEX_DIR}" "${TRIPACK_OCT_DIR}")
+  endif()
+  if(Matlab_FOUND)
+    list(APPEND folders "${CMAKE_BINARY_DIR}/matlab")
+  endif()
+  foreach(helper IN LISTS helpers)
+    get_filename_component(file_name "${helper}" NAME)
+    foreach(folder IN LISTS folders)
+      configure_file("${helper}" "${folder}/${file_name}" COPYONLY)
+    endforeach()
+  endforeach()
+endfunction()
+
 function(tripack_add_modules)
+  tripack_add_index_helpers()
   tripack_modules(entries)
   set(help_files "")
   foreach(entry IN LISTS entries)

@@ -12,9 +12,11 @@ inline constexpr unsigned fixedPacking = 1u;     // tripack32, tripack64
 inline constexpr unsigned fixedUnpacking = 2u;   // triunpack32, triunpack64
 inline constexpr unsigned layoutPacking = 4u;    // tripack
 inline constexpr unsigned layoutUnpacking = 8u;  // triunpack
-inline constexpr unsigned indexHelpers = 16u;    // trisub2ind, triind2sub
+inline constexpr unsigned positionHelper = 16u;   // trisub2ind
+inline constexpr unsigned subscriptHelper = 32u;  // triind2sub
+inline constexpr unsigned indexHelpers = positionHelper | subscriptHelper;
 // A compiled module's help file, when the module is not on the path.
-inline constexpr unsigned helpFiles = 32u;
+inline constexpr unsigned helpFiles = 64u;
 inline constexpr unsigned everyModule = fixedPacking | fixedUnpacking | layoutPacking | layoutUnpacking;
 }  // namespace raisedBy
 
@@ -48,7 +50,7 @@ TRIPACK_MNEMONIC(invalidOrder, indexHelpers)
 TRIPACK_MNEMONIC(invalidIndex, indexHelpers)
 TRIPACK_MNEMONIC(sizeMismatch, indexHelpers)
 TRIPACK_MNEMONIC(outOfRange, indexHelpers)
-TRIPACK_MNEMONIC(onDiagonal, indexHelpers)
+TRIPACK_MNEMONIC(onDiagonal, positionHelper)
 TRIPACK_MNEMONIC(outOfMemory, everyModule)
 TRIPACK_MNEMONIC(notBuilt, helpFiles)
 #undef TRIPACK_MNEMONIC

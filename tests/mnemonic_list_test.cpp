@@ -18,29 +18,37 @@ std::string textOf(const std::string& path) {
     return text.str();
 }
 
-// A help file names a mnemonic as an identifier, "<function>:<mnemonic>".
+// The mnemonic as a word of its own, not as part of a longer one.
+bool namesWord(const std::string& text, const std::string& word) {
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        const bool startsWord = at == 0 || !isLetter(text[at - 1]);
+        const bool endsWord = at + word.size() == text.size() || !isLetter(text[at + word.size()]);
+        if (startsWord && endsWord) return true;
+    }
+    return false;
+}
+
 TEST(MnemonicList, EveryHelpFileListsExactlyTheMnemonicsItsFunctionRaises) {
     using namespace tripack::raisedBy;
     const struct {
-        const char* function;
         const char* helpFile;
         unsigned raiser;
     } functions[] = {
-        {"tripack32", "pack/tripack32.m", fixedPacking | helpFiles},
-        {"tripack64", "pack/tripack64.m", fixedPacking | helpFiles},
-        {"triunpack32", "unpack/triunpack32.m", fixedUnpacking | helpFiles},
-        {"triunpack64", "unpack/triunpack64.m", fixedUnpacking | helpFiles},
-        {"tripack", "pack/tripack.m", layoutPacking | helpFiles},
-        {"triunpack", "unpack/triunpack.m", layoutUnpacking | helpFiles},
-        {"trisub2ind", "index/trisub2ind.m", indexHelpers},
-        {"triind2sub", "index/triind2sub.m", indexHelpers},
+        {"pack/tripack32.m", fixedPacking | helpFiles},
+        {"pack/tripack64.m", fixedPacking | helpFiles},
+        {"unpack/triunpack32.m", fixedUnpacking | helpFiles},
+        {"unpack/triunpack64.m", fixedUnpacking | helpFiles},
+        {"pack/tripack.m", layoutPacking | helpFiles},
+        {"unpack/triunpack.m", layoutUnpacking | helpFiles},
+        {"index/trisub2ind.m", positionHelper},
+        {"index/triind2sub.m", subscriptHelper},
     };
     for (const auto& function : functions) {
         const std::string help = textOf(std::string(TRIPACK_SOURCE_DIR) + "/" + function.helpFile);
         for (const tripack::Mnemonic& mnemonic : tripack::allMnemonics) {
-            const std::string identifier = std::string(function.function) + ":" + mnemonic.name;
-            const bool listed = help.find(identifier) != std::string::npos;
-            EXPECT_EQ(listed, tripack::mayRaise(mnemonic, function.raiser)) << function.helpFile << ": " << identifier;
+            const bool listed = namesWord(help, mnemonic.name);
+            EXPECT_EQ(listed, tripack::mayRaise(mnemonic, function.raiser)) << function.helpFile << ": " << mnemonic.name;
         }
     }
 }

@@ -6,7 +6,9 @@
 %! modules = {"tripack32", "Pack a single-precision";
 %!            "tripack64", "Pack a double-precision";
 %!            "triunpack32", "Unpack a single-precision";
-%!            "triunpack64", "Unpack a double-precision"};
+%!            "triunpack64", "Unpack a double-precision";
+%!            "tripack", "Pack one triangle of symmetric matrices";
+%!            "triunpack", "Unpack packed vectors, of any class"};
 
 %!test
 %! for k = 1:rows (modules)
