@@ -1,11 +1,12 @@
 function build_mex (output_folder)
 %BUILD_MEX Build every tripack module with the host's mex command.
-%   BUILD_MEX builds every module listed in modules.txt (tripack32,
-%   tripack64, triunpack32 and triunpack64) as a MEX file into the folder
-%   mex-build beside this file, each with its help file, in MATLAB or in GNU
-%   Octave. BUILD_MEX(FOLDER) builds them into FOLDER instead. Add the folder
-%   to the path to use the modules. A failed build raises the error
-%   build_mex:failed; nothing fails quietly.
+%   BUILD_MEX builds every module listed in modules.txt (tripack,
+%   triunpack, tripack32, tripack64, triunpack32 and triunpack64) as a MEX
+%   file into the folder mex-build beside this file, each with its help
+%   file, in MATLAB or in GNU Octave, and copies the index helpers
+%   (trisub2ind, triind2sub) beside them. BUILD_MEX(FOLDER) builds them into
+%   FOLDER instead. Add the folder to the path to use the modules. A failed
+%   build raises the error build_mex:failed; nothing fails quietly.
 %
 %   Example:
 %       build_mex ();
@@ -30,6 +31,10 @@ function build_mex (output_folder)
     source = fullfile (root, folder, [name '.cpp']);
     build_one (name, source, includes, output_folder);
     copyfile (fullfile (root, folder, [name '.m']), output_folder);
+  end
+  helpers = dir (fullfile (root, 'index', '*.m'));
+  for k = 1:numel (helpers)
+    copyfile (fullfile (root, 'index', helpers(k).name), output_folder);
   end
 end
 

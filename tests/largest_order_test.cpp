@@ -2,7 +2,9 @@
 // test host: about 13 GB at the peak, so ctest runs it alone (label
 // "largest"; skip it with `ctest -LE largest`). Checks every diagonal
 // element, the last one and a sample of the rest, and that one order more,
-// or one row count more, is refused before anything is allocated.
+// or one row count more, is refused before anything is allocated. Then
+// tripack and triunpack take order 46341, past every 32-bit product, in a
+// 1-byte class (2.1 GB a matrix), checked element by element.
 #include "gateway_expectations.h"
 #include "packed_layout.h"
 #include "precisions.h"
@@ -85,6 +87,46 @@ TEST_F(LargestOrder, OneBeyondIsRefusedWithoutAllocating) {
     EXPECT_EQ(expectations::refusalBeforeCreating(
                   triunpack32Gateway, {testhost::makeShapeOnly(mxSINGLE_CLASS, 1u << 30, 1)}),
               "triunpack32:tooManyRows");
+}
+
+}  // namespace
+
+void tripackGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+void triunpackGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+
+namespace {
+
+// A byte per (row, column) that differs between nearby positions.
+std::uint8_t byteAt(std::size_t row, std::size_t column) {
+    return static_cast<std::uint8_t>((row * 2654435761u + column * 40503u) >> 13);
+}
+
+TEST_F(LargestOrder, LayoutFunctionsTakeOrder46341OfOneByteElements) {
+    constexpr std::size_t beyond = order + 1;
+    mxArray* input = testhost::makeArray(mxINT8_CLASS, beyond, beyond);
+    auto* full = static_cast<std::uint8_t*>(testhost::realData(input));
+    for (std::size_t column = 0; column < beyond; ++column) {
+        for (std::size_t row = 0; row < beyond; ++row) full[row + column * beyond] = byteAt(row, column);
+    }
+    const mxArray* packedArray = testhost::callGateway(tripackGateway, {input});
+    ASSERT_EQ(testhost::rowsOf(packedArray), std::size_t{1073767311});
+    const auto* packed = static_cast<const std::uint8_t*>(testhost::realData(packedArray));
+    std::size_t position = 0;
+    for (std::size_t column = 0; column < beyond; ++column) {
+        for (std::size_t row = 0; row <= column; ++row, ++position) {
+            if (packed[position] != byteAt(row, column)) FAIL() << "packed " << row << "," << column;
+        }
+    }
+    const mxArray* output = testhost::callGateway(triunpackGateway, {packedArray});
+    ASSERT_EQ(testhost::rowsOf(output), beyond);
+    ASSERT_EQ(testhost::columnsOf(output), beyond);
+    const auto* unpacked = static_cast<const std::uint8_t*>(testhost::realData(output));
+    for (std::size_t column = 0; column < beyond; ++column) {
+        for (std::size_t row = 0; row < beyond; ++row) {
+            const std::uint8_t expected = row <= column ? byteAt(row, column) : byteAt(column, row);
+            if (unpacked[row + column * beyond] != expected) FAIL() << "unpacked " << row << "," << column;
+        }
+    }
 }
 
 }  // namespace
