@@ -1,9 +1,9 @@
 function varargout = triind2sub (varargin)
-%TRIIND2SUB Row and column of position K in the packed vector of a symmetric matrix.
-%   [I, J] = TRIIND2SUB(N, K) returns the row I and column J of the element
-%   kept at 1-based position K of the packed vector of a symmetric N-by-N
-%   matrix, the upper triangle kept column by column: I <= J. It is the
-%   inverse of TRISUB2IND.
+%TRIIND2SUB Row and column of a position in the packed vector of a symmetric matrix.
+%   With [I, J] = TRIIND2SUB(N, K), I and J are the row and column of the
+%   element kept at 1-based position K of the packed vector of a symmetric
+%   N-by-N matrix, the upper triangle kept column by column: I <= J. It is
+%   the inverse of TRISUB2IND.
 %   [I, J] = TRIIND2SUB(N, K, FLAG, ...) names the layout with the flags
 %   'upper', 'lower', 'nodiag' and 'hermitian', case-insensitive, in any
 %   order, each at most once. The element given is the one the layout keeps:

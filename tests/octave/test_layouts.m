@@ -55,10 +55,10 @@
 %!endfunction
 
 %!function assert_same (got, want)
-%!  ## Same class, size and values, floats bit for bit (real and imaginary
-%!  ## parts apart). Octave narrows a complex array whose imaginary parts are
-%!  ## all zero to a real one, so complexity is asserted only where some
-%!  ## imaginary part is not zero.
+%!  ## Same class, size and values, floats bit for bit (real(x) and imag(x)
+%!  ## apart). Octave narrows a complex array whose imag(x) is all zero to a
+%!  ## real one, so complexity is asserted only where some imag(x) is not
+%!  ## zero.
 %!  assert (class (got), class (want));
 %!  assert (size (got), size (want));
 %!  if (isfloat (want))
@@ -73,8 +73,8 @@
 %!endfunction
 
 %!function A = sample (cls, n, K)
-%!  ## n-by-n-by-K values of a class, with nonzero imaginary parts when
-%!  ## complex and 64-bit integers beyond what a double holds.
+%!  ## n-by-n-by-K values of a class, with imag(x) nonzero when complex and
+%!  ## 64-bit integers beyond what a double holds.
 %!  switch (cls)
 %!    case "logical"
 %!      A = rand (n, n, K) > 0.5;
@@ -280,8 +280,8 @@
 
 %!test
 %! ## Signed zeros, infinities, NaN payloads (one signalling) and subnormals
-%! ## come through packing and unpacking unchanged, in real and imaginary
-%! ## parts, in every layout.
+%! ## come through packing and unpacking unchanged, in real(x) and imag(x),
+%! ## in every layout.
 %! s32 = uint32 ([0; 2147483648; 2139095040; 4286578688; 2143289344; 2143364933;
 %!                2139095041; 4288724719; 1; 8388607]);
 %! s64 = [uint64(0); bitshift(uint64(1), 63); uint64(9218868437227405312);
