@@ -33,25 +33,21 @@
 %!  if (iscomplex (v))
 %!    M = complex (M);
 %!  endif
-%!  keep = kept (n, lower_side, nodiag);
+%!  keep = repmat (kept (n, lower_side, nodiag), [1, 1, K]);
 %!  if (lower_side)
-%!    mirror = triu (true (n), 1);
+%!    mirror = repmat (triu (true (n), 1), [1, 1, K]);
 %!  else
-%!    mirror = tril (true (n), -1);
+%!    mirror = repmat (tril (true (n), -1), [1, 1, K]);
 %!  endif
-%!  for p = 1:K
-%!    P = M(:, :, p);
-%!    P(keep) = v(:, p);
-%!    Q = P.';
-%!    if (hermitian && iscomplex (v))
-%!      Q = conj (Q);
-%!    endif
-%!    P(mirror) = Q(mirror);
-%!    if (nodiag)
-%!      P(logical (eye (n))) = d;
-%!    endif
-%!    M(:, :, p) = P;
-%!  endfor
+%!  M(keep) = v;
+%!  Q = permute (M, [2, 1, 3]);
+%!  if (hermitian && iscomplex (v))
+%!    Q = conj (Q);
+%!  endif
+%!  M(mirror) = Q(mirror);
+%!  if (nodiag)
+%!    M(repmat (logical (eye (n)), [1, 1, K])) = d;
+%!  endif
 %!endfunction
 
 %!function assert_same (got, want)
@@ -59,16 +55,16 @@
 %!  ## apart). Octave narrows a complex array whose imag(x) is all zero to a
 %!  ## real one, so complexity is asserted only where some imag(x) is not
 %!  ## zero.
-%!  assert (class (got), class (want));
-%!  assert (size (got), size (want));
 %!  if (isfloat (want))
-%!    if (any (imag (want(:)) != 0))
-%!      assert (iscomplex (got));
-%!    endif
-%!    assert (bits_of (real (got)), bits_of (real (want)));
-%!    assert (bits_of (imag (got)), bits_of (imag (want)));
+%!    complexity = iscomplex (got) || ! any (imag (want(:)) != 0);
+%!    got = {class(got), size(got), complexity, bits_of(real(got)), bits_of(imag(got))};
+%!    want = {class(want), size(want), true, bits_of(real(want)), bits_of(imag(want))};
 %!  else
-%!    assert (isequal (got, want));
+%!    got = {class(got), size(got), isequal(got, want)};
+%!    want = {class(want), size(want), true};
+%!  endif
+%!  if (! isequal (got, want))   # assert itself is slow on large arrays
+%!    assert (got, want);
 %!  endif
 %!endfunction
 
@@ -94,20 +90,15 @@
 %!  ## each page's upper triangle, by element copies.
 %!  S = A;
 %!  n = rows (A);
-%!  lower = tril (true (n), -1);
-%!  for p = 1:size (A, 3)
-%!    P = A(:, :, p);
-%!    if (hermitian)
-%!      if (iscomplex (P))
-%!        P(logical (eye (n))) = real (diag (P));
-%!      endif
-%!      Q = P';
-%!    else
-%!      Q = P.';
-%!    endif
-%!    P(lower) = Q(lower);
-%!    S(:, :, p) = P;
-%!  endfor
+%!  K = size (A, 3);
+%!  if (hermitian && iscomplex (A))
+%!    S(repmat (logical (eye (n)), [1, 1, K])) = real (S(repmat (logical (eye (n)), [1, 1, K])));
+%!    Q = conj (permute (S, [2, 1, 3]));
+%!  else
+%!    Q = permute (S, [2, 1, 3]);
+%!  endif
+%!  lower = repmat (tril (true (n), -1), [1, 1, K]);
+%!  S(lower) = Q(lower);
 %!endfunction
 
 %!shared classes, layouts, orders
@@ -255,22 +246,23 @@
 %! for cls = {"double", "single"}
 %!   for l = 1:rows (layouts)
 %!     [flags, lower_side, nodiag] = layouts{l, :};
-%!     n = 9;
-%!     T = n * (n + 1) / 2 - nodiag * n;
-%!     v = cast (complex ((1:T).', -(T:-1:1).' - 0.5), cls{1});
-%!     v = [v, 2 * v];
-%!     H = triunpack (v, flags{:}, "hermitian");
-%!     assert_same (H, unpacked (v, n, lower_side, nodiag, true, 0));
-%!     S = triunpack (v, flags{:});
-%!     assert_same (S, unpacked (v, n, lower_side, nodiag, false, 0));
-%!     off = ! eye (n);
-%!     for p = 1:2
-%!       Hp = H(:, :, p);
-%!       Sp = S(:, :, p);
-%!       Hc = Hp';
-%!       St = Sp.';
-%!       assert (Hp(off), Hc(off));
-%!       assert (Sp(off), St(off));
+%!     for n = [9, 67, 300]
+%!       T = n * (n + 1) / 2 - nodiag * n;
+%!       v = cast (complex ((1:T).', -(T:-1:1).' - 0.5), cls{1});
+%!       v = [v, 2 * v];
+%!       H = triunpack (v, flags{:}, "hermitian");
+%!       assert_same (H, unpacked (v, n, lower_side, nodiag, true, 0));
+%!       S = triunpack (v, flags{:});
+%!       assert_same (S, unpacked (v, n, lower_side, nodiag, false, 0));
+%!       off = ! eye (n);
+%!       for p = 1:2
+%!         Hp = H(:, :, p);
+%!         Sp = S(:, :, p);
+%!         Hc = Hp';
+%!         St = Sp.';
+%!         assert (Hp(off), Hc(off));
+%!         assert (Sp(off), St(off));
+%!       endfor
 %!     endfor
 %!   endfor
 %! endfor
