@@ -66,3 +66,50 @@ endfor
 rmpath (mex_copies);
 confirm_recursive_rmdir (false, "local");
 rmdir (mex_copies, "s");
+
+% The layout functions (Octave-native): each layout against the default one
+% of the same call and size, the default against the native floor, and all
+% threads against one (TRIPACK_NUM_THREADS=1).
+layouts = {{}, {"lower"}, {"nodiag"}, {"lower", "nodiag"}, {"hermitian"}};
+layout_names = {"upper", "lower", "nodiag", "lower,nodiag", "hermitian"};
+printf ("\n%-6s %-14s %-6s %5s %8s %9s %12s %11s %11s\n", "call", "layout", "type", "order", "ms", ...
+        "ms 1 thr", "/default", "/1 thread", "/octfloor");
+for cls = {"single", "double", "int8", "complex"}
+  for n = [2048, 4096, 8192]
+    repetitions = max (5, round (2e7 / n^2));
+    if (strcmp (cls{1}, "complex"))
+      A = complex (rand (n), rand (n));
+    else
+      A = cast (100 * rand (n), cls{1});
+    endif
+    for direction = {"pack", "unpack"}
+      default_time = NaN;
+      for l = 1:numel (layouts)
+        options = layouts{l};
+        if (strcmp (direction{1}, "pack"))
+          f = @() tripack (A, options{:});
+          floor_call = @() native_floor (A, 1);
+        else
+          v = tripack (A, options{:});
+          f = @() triunpack (v, options{:});
+          floor_call = @() native_floor (v, 2);
+        endif
+        t = median_time (f, repetitions);
+        setenv ("TRIPACK_NUM_THREADS", "1");
+        t1 = median_time (f, repetitions);
+        unsetenv ("TRIPACK_NUM_THREADS");
+        if (l == 1)
+          default_time = t;
+        endif
+        if (any (strcmp (cls{1}, {"single", "double"})))
+          floor_ratio = t / median_time (floor_call, repetitions);
+        else
+          floor_ratio = NaN;
+        endif
+        printf ("%-6s %-14s %-6s %5d %8.2f %9.2f %12.2f %11.2f %11.2f\n", direction{1}, layout_names{l}, ...
+                cls{1}, n, 1e3 * t, 1e3 * t1, t / default_time, t / t1, floor_ratio);
+      endfor
+    endfor
+    clear A v;
+  endfor
+endfor

@@ -1,0 +1,381 @@
+function varargout = triind2sub (varargin)
+%TRIIND2SUB Row and column of a position in the packed vector of a symmetric matrix.
+%   With [I, J] = TRIIND2SUB(N, K), I and J are the row and column of the
+%   element kept at 1-based position K of the packed vector of a symmetric
+%   N-by-N matrix, the upper triangle kept column by column: I <= J. It is
+%   the inverse of TRISUB2IND.
+%   [I, J] = TRIIND2SUB(N, K, FLAG, ...) names the layout with the flags
+%   'upper', 'lower', 'nodiag' and 'hermitian', case-insensitive, in any
+%   order, each at most once. The element given is the one the layout keeps:
+%   I <= J for 'upper', I >= J for 'lower', strictly with 'nodiag'.
+%
+%   The packed layouts, for N = 3 (the number is the position K):
+%
+%       upper (default)   lower          upper, nodiag   lower, nodiag
+%       [ 1 2 4 ]         [ 1 . . ]      [ . 1 2 ]       [ . . . ]
+%       [ . 3 5 ]         [ 2 4 . ]      [ . . 3 ]       [ 1 . . ]
+%       [ . . 6 ]         [ 3 5 6 ]      [ . . . ]       [ 2 3 . ]
+%
+%     'upper'    column J holds rows 1..J, T = N*(N+1)/2 positions: the order
+%                of A(triu(true(N))).
+%     'lower'    column J holds rows J..N, T = N*(N+1)/2 positions: the order
+%                of A(tril(true(N))).
+%     'nodiag'   with either, the strict triangle only, T = N*(N-1)/2: with
+%                'lower', the order of A(tril(true(N), -1)), the condensed
+%                distance vector; with 'upper', of A(triu(true(N), 1)).
+%     'hermitian' accepted for the packing functions' sake; positions do not
+%                change.
+%
+%   K is an array of any real numeric class holding integers in 1..T; I and
+%   J are double arrays of its size. With one output, TRIIND2SUB returns I.
+%   The column is estimated from a square root and then corrected with exact
+%   integer checks, so the result is exact for every order whose packed
+%   length T is at most flintmax (2^53), that is N up to 134217727
+%   (134217728 with 'nodiag').
+%
+%   Errors (identifiers triind2sub:<mnemonic>):
+%     fewer than 2 inputs ............................. notEnoughInputs
+%     more than two outputs ........................... tooManyOutputs
+%     N not a real nonnegative integer scalar ......... invalidOrder
+%     the packed length T above flintmax .............. orderTooLarge
+%     K not real positive integers (logical too) ...... invalidIndex
+%     K above T ....................................... outOfRange
+%     a flag that is no known flag, or not a string ... unknownOption
+%     a flag given twice .............................. repeatedOption
+%     'upper' with 'lower' ............................ conflictingOptions
+%   The triangle index helpers share this list: TRISUB2IND raises the same
+%   mnemonics, and sizeMismatch and onDiagonal besides, which a single K
+%   never meets.
+%
+%   Example:
+%       [i, j] = triind2sub(4, 5)                     % i = 2, j = 3
+%       [i, j] = triind2sub(4, 1, 'lower', 'nodiag')  % i = 2, j = 1
+%
+%   See also TRISUB2IND, TRIPACK, TRIUNPACK, IND2SUB.
+
+if nargin < 2
+  error ('triind2sub:notEnoughInputs', ...
+         'triind2sub: expected at least 2 inputs (N, K), got %d.', nargin);
+end
+if nargout > 2
+  error ('triind2sub:tooManyOutputs', ...
+         'triind2sub: expected at most 2 outputs, got %d.', nargout);
+end
+[lower_side, nodiag] = parse_layout_flags ('triind2sub', varargin(3:end));
+[n, T] = check_order ('triind2sub', varargin{1}, nodiag);
+k = check_indices ('triind2sub', varargin{2}, 'K');
+check_range ('triind2sub', k, 'K', T, sprintf ('the packed length T of order N = %s', number_text (n)));
+
+if lower_side
+  % Count back from the end: the last p columns hold tri(p) positions
+  % (tri(p) of the last p + 1 columns without the diagonal).
+  q = T - k + 1;
+  p = first_column (q);
+  if nodiag
+    j = n - p;
+    i = j + (tri (p) - q) + 1;
+  else
+    j = n - p + 1;
+    i = j + (tri (p) - q);
+  end
+else
+  % The first p columns hold tri(p) positions (the first p + 1 without the
+  % diagonal).
+  p = first_column (k);
+  i = k - tri (p - 1);
+  if nodiag
+    j = p + 1;
+  else
+    j = p;
+  end
+end
+varargout{1} = i;
+varargout{2} = j;
+end
+
+function p = first_column (q)
+% The least p >= 1 with tri(p) >= q, for integers q >= 1 up to 2^53. The
+% square root gives it to within one or two; exact integer checks settle it.
+p = max (ceil ((sqrt (8 * q + 1) - 1) / 2), 1);
+low = tri (p) < q;
+while any (low(:))
+  p(low) = p(low) + 1;
+  low = tri (p) < q;
+end
+high = p > 1 & tri (p - 1) >= q;
+while any (high(:))
+  p(high) = p(high) - 1;
+  high = p > 1 & tri (p - 1) >= q;
+end
+end
+
+% Local functions, the same in trisub2ind.m and triind2sub.m.
+
+function [lower_side, nodiag] = parse_layout_flags (name, flags)
+% The layout the flags name; refuses unknown, repeated and conflicting ones.
+lower_side = false;
+nodiag = false;
+seen = {};
+for f = 1:numel (flags)
+  flag = flags{f};
+  if (ischar (flag) && isrow (flag)) || (isstring (flag) && isscalar (flag))
+    key = lower (char (flag));
+  else
+    key = '';
+  end
+  if ~any (strcmp (key, {'upper', 'lower', 'nodiag', 'hermitian'}))
+    error ([name ':unknownOption'], ...
+           '%s: expected a flag ''upper'', ''lower'', ''nodiag'' or ''hermitian'', got %s.', ...
+           name, describe_value (flag));
+  end
+  if any (strcmp (key, seen))
+    error ([name ':repeatedOption'], ...
+           '%s: expected each flag at most once, got ''%s'' twice.', name, key);
+  end
+  if (strcmp (key, 'upper') && any (strcmp ('lower', seen))) ...
+     || (strcmp (key, 'lower') && any (strcmp ('upper', seen)))
+    error ([name ':conflictingOptions'], ...
+           '%s: expected ''upper'' or ''lower'', got both.', name);
+  end
+  seen{end + 1} = key; %#ok<AGROW>
+  lower_side = lower_side || strcmp (key, 'lower');
+  nodiag = nodiag || strcmp (key, 'nodiag');
+end
+end
+
+function [n, T] = check_order (name, n, nodiag)
+% The order as a double and its packed length; refuses a bad or too large one.
+if ~(isnumeric (n) && isreal (n) && isscalar (n)) ...
+   || ~(double (n) >= 0 && isfinite (double (n)) && double (n) == fix (double (n)))
+  error ([name ':invalidOrder'], ...
+         '%s: expected the order N to be a real nonnegative integer scalar, got %s.', ...
+         name, describe_value (n));
+end
+n = full (double (n));
+if nodiag
+  T = tri (n - 1);
+else
+  T = tri (n);
+end
+if n == 0
+  T = 0;
+end
+if T > flintmax
+  error ([name ':orderTooLarge'], ...
+         '%s: expected an order whose packed length is at most flintmax (%s), got N = %s, of packed length %s.', ...
+         name, number_text (flintmax), number_text (n), number_text (T));
+end
+end
+
+function v = check_indices (name, x, label)
+% X as a double array; refuses anything but real positive integers.
+if ~(isnumeric (x) && isreal (x))
+  error ([name ':invalidIndex'], ...
+         '%s: expected %s to hold real positive integers, got %s.', ...
+         name, label, describe_value (x));
+end
+v = full (double (x));
+e = find (~(v >= 1 & isfinite (v) & v == fix (v)), 1);
+if ~isempty (e)
+  error ([name ':invalidIndex'], ...
+         '%s: expected %s to hold real positive integers, got %s at element %d.', ...
+         name, label, number_text (v(e)), e);
+end
+end
+
+function check_range (name, v, label, last, what)
+% Refuses an element of V above LAST.
+e = find (v > last, 1);
+if ~isempty (e)
+  error ([name ':outOfRange'], ...
+         '%s: expected %s to lie in 1..%s (%s), got %s at element %d.', ...
+         name, label, number_text (last), what, number_text (v(e)), e);
+end
+end
+
+function t = tri (m)
+% m*(m+1)/2, exact in double while the result is at most 2^53: the product
+% is an even integer below 2^54, which double holds exactly.
+t = m .* (m + 1) / 2;
+end
+
+function text = size_text (x)
+% '2-by-3' for a 2-by-3 array.
+text = sprintf ('%d-by-', size (x));
+text = text(1:end - 4);
+end
+
+function text = number_text (x)
+% A number as it reads best: integers in full, others in %g.
+x = double (x);
+if x == fix (x) && abs (x) < 2^63
+  text = sprintf ('%.0f', x);
+else
+  text = sprintf ('%g', x);
+end
+end
+
+function text = describe_value (x)
+% What came, for an error message.
+if (ischar (x) && isrow (x)) || (isstring (x) && isscalar (x))
+  text = sprintf ('''%s''', char (x));
+elseif isnumeric (x) && isreal (x) && isscalar (x)
+  text = sprintf ('the %s %s', class (x), number_text (x));
+else
+  kind = class (x);
+  if isnumeric (x) && ~isreal (x)
+    kind = ['complex ' kind];
+  end
+  text = sprintf ('a %s %s', size_text (x), kind);
+end
+end
+
+%!test
+%! ## Every position of every order up to 60, in each layout, against the
+%! ## kept elements that find gives in packed order, and back through
+%! ## trisub2ind and sub2ind.
+%! layouts = {{}, @(n) triu (true (n));
+%!            {"lower"}, @(n) tril (true (n));
+%!            {"nodiag"}, @(n) triu (true (n), 1);
+%!            {"lower", "nodiag"}, @(n) tril (true (n), -1)};
+%! for l = 1:rows (layouts)
+%!   [flags, kept] = layouts{l, :};
+%!   for n = 0:60
+%!     mask = kept (n);
+%!     [r, c] = find (mask);
+%!     k = (1:numel (r)).';
+%!     [i, j] = triind2sub (n, k, flags{:});
+%!     assert ([i, j], [r(:), c(:)]);
+%!     assert (trisub2ind (n, i, j, flags{:}), k);
+%!     P = zeros (n);
+%!     P(mask) = k;
+%!     assert (P(sub2ind ([n, n], i, j)), k);
+%!   endfor
+%! endfor
+
+%!test
+%! ## The first and last position of every column at orders 46341 and 2^20,
+%! ## and of columns at both ends and inside at the largest orders, against
+%! ## the positions worked out in 64-bit integers.
+%! tri64 = @(m) bitshift (uint64 (m) .* (uint64 (m) + 1), -1);
+%! rand ("seed", 5);
+%! for n = [46341, 2^20, 2^26, 2^27 - 1, 2^27]
+%!   if (n <= 2^20)
+%!     c = 1:n;
+%!   else
+%!     c = unique ([1:1000, n - 1000:n, floor(rand (1, 20000) * n) + 1]);
+%!   endif
+%!   diag_layouts = n < 2^27;   # order 2^27 only fits without the diagonal
+%!   Tu = tri64 (n);
+%!   Tn = tri64 (n - 1);
+%!   cases = {};
+%!   if (diag_layouts)
+%!     cases(end+1, :) = {{}, tri64(c - 1) + 1, 1, c};
+%!     cases(end+1, :) = {{}, tri64(c), c, c};
+%!     cases(end+1, :) = {{"lower"}, Tu - tri64(n - c + 1) + 1, c, c};
+%!     cases(end+1, :) = {{"lower"}, Tu - tri64(n - c), n, c};
+%!   endif
+%!   d = c(c >= 2);
+%!   cases(end+1, :) = {{"nodiag"}, tri64(d - 2) + 1, 1, d};
+%!   cases(end+1, :) = {{"nodiag"}, tri64(d - 1), d - 1, d};
+%!   e = c(c <= n - 1);
+%!   cases(end+1, :) = {{"lower", "nodiag"}, Tn - tri64(n - e) + 1, e + 1, e};
+%!   cases(end+1, :) = {{"lower", "nodiag"}, Tn - tri64(n - e - 1), n, e};
+%!   for t = 1:rows (cases)
+%!     [flags, k, i_want, j_want] = cases{t, :};
+%!     k = double (k);
+%!     [i, j] = triind2sub (n, k, flags{:});
+%!     assert (i, i_want + zeros (size (k)));
+%!     assert (j, j_want + zeros (size (k)));
+%!     assert (trisub2ind (n, i, j, flags{:}), k);
+%!   endfor
+%! endfor
+%! [i, j] = triind2sub (2^27 - 1, 2^53 - 2^26 - [0 1 2^27-2 2^27-1]);
+%! assert ([i; j], [2^27-1, 2^27-2, 1, 2^27-2; 2^27-1, 2^27-1, 2^27-1, 2^27-2]);
+%! [i, j] = triind2sub (2^27, 2^53 - 2^26, "lower", "nodiag");
+%! assert ([i, j], [2^27, 2^27 - 1]);
+
+%!test
+%! ## Shapes and classes: I and J have K's size and are double; one output
+%! ## gives I; flags in any case and order, 'hermitian' changing nothing.
+%! [i, j] = triind2sub (4, [1 2; 3 10]);
+%! assert (i, [1 1; 2 4]);
+%! assert (j, [1 2; 2 4]);
+%! assert (triind2sub (4, [5 6]), [2 3]);
+%! [i, j] = triind2sub (3, zeros (0, 2));
+%! assert (size (i), [0, 2]);
+%! assert (size (j), [0, 2]);
+%! [i, j] = triind2sub (0, []);
+%! assert ([size(i), size(j)], [0 0 0 0]);
+%! [i, j] = triind2sub (1, zeros (1, 0), "nodiag");
+%! assert ([size(i), size(j)], [1 0 1 0]);
+%! for cls = {"double", "single", "int8", "uint8", "int16", "uint16", "int32", ...
+%!            "uint32", "int64", "uint64"}
+%!   [i, j] = triind2sub (cast (5, cls{1}), cast ([7; 10], cls{1}), "lower");
+%!   assert ({class(i), class(j)}, {"double", "double"});
+%!   assert ([i, j], [3 2; 3 3]);
+%! endfor
+%! for flags = {{"Lower", "NODIAG"}, {"nodiag", "hermitian", "lower"}, {"LOWER", "NoDiag", "Hermitian"}}
+%!   [i, j] = triind2sub (4, 1:6, flags{1}{:});
+%!   assert ([i; j], [2 3 4 3 4 4; 1 1 1 2 2 3]);
+%! endfor
+%! for flags = {{}, {"upper"}, {"hermitian"}, {"UPPER", "hermitian"}}
+%!   [i, j] = triind2sub (3, 1:6, flags{1}{:});
+%!   assert ([i; j], [1 1 2 1 2 3; 1 2 2 3 3 3]);
+%! endfor
+%! [i, j] = triind2sub (sparse (3), sparse ([2 3]));
+%! assert ({issparse(i), i, j}, {false, [1 2], [2 2]});
+
+%!test
+%! ## The local functions after the main one are the same text in both
+%! ## index helpers.
+%! function block = shared_block (name)
+%!   text = fileread (which (name));
+%!   first = strfind (text, "% Local functions, the same in");
+%!   last = strfind (text, "%!");
+%!   block = text(first(1):last(1) - 1);
+%! endfunction
+%! assert (! isempty (shared_block ("triind2sub")));
+%! assert (shared_block ("triind2sub"), shared_block ("trisub2ind"));
+
+%!error id=triind2sub:notEnoughInputs triind2sub ()
+%!error id=triind2sub:notEnoughInputs triind2sub (3)
+%!error id=triind2sub:tooManyOutputs [a, b, c] = triind2sub (3, 1)
+%!error id=triind2sub:invalidOrder triind2sub (-1, 1)
+%!error id=triind2sub:invalidOrder triind2sub (2.5, 1)
+%!error id=triind2sub:invalidOrder triind2sub (Inf, 1)
+%!error id=triind2sub:invalidOrder triind2sub (NaN, 1)
+%!error id=triind2sub:invalidOrder triind2sub ([3 3], 1)
+%!error id=triind2sub:invalidOrder triind2sub ([], 1)
+%!error id=triind2sub:invalidOrder triind2sub (3i, 1)
+%!error id=triind2sub:invalidOrder triind2sub (true, 1)
+%!error id=triind2sub:invalidOrder triind2sub ("3", 1)
+%!error id=triind2sub:orderTooLarge triind2sub (2^27, 1)
+%!error id=triind2sub:orderTooLarge triind2sub (2^27 + 1, 1, "nodiag")
+%!error id=triind2sub:orderTooLarge triind2sub (1e300, 1)
+%!error id=triind2sub:invalidIndex triind2sub (3, 0)
+%!error id=triind2sub:invalidIndex triind2sub (3, [1 -2])
+%!error id=triind2sub:invalidIndex triind2sub (3, 1.5)
+%!error id=triind2sub:invalidIndex triind2sub (3, NaN)
+%!error id=triind2sub:invalidIndex triind2sub (3, Inf)
+%!error id=triind2sub:invalidIndex triind2sub (3, 1i)
+%!error id=triind2sub:invalidIndex triind2sub (3, true)
+%!error id=triind2sub:invalidIndex triind2sub (3, "a")
+%!error id=triind2sub:invalidIndex triind2sub (3, {1})
+%!error id=triind2sub:outOfRange triind2sub (3, 7)
+%!error id=triind2sub:outOfRange triind2sub (3, [1 2 7])
+%!error id=triind2sub:outOfRange triind2sub (3, 4, "nodiag")
+%!error id=triind2sub:outOfRange triind2sub (3, 4, "lower", "nodiag")
+%!error id=triind2sub:outOfRange triind2sub (0, 1)
+%!error id=triind2sub:outOfRange triind2sub (1, 1, "nodiag")
+%!error id=triind2sub:outOfRange triind2sub (3, uint64 (2^60))
+%!error id=triind2sub:unknownOption triind2sub (3, 1, "diag")
+%!error id=triind2sub:unknownOption triind2sub (3, 1, "")
+%!error id=triind2sub:unknownOption triind2sub (3, 1, 1)
+%!error id=triind2sub:unknownOption triind2sub (3, 1, {"lower"})
+%!error id=triind2sub:unknownOption triind2sub (3, 1, "nodiag", 0)
+%!error id=triind2sub:repeatedOption triind2sub (3, 1, "upper", "Upper")
+%!error id=triind2sub:repeatedOption triind2sub (3, 1, "nodiag", "lower", "NODIAG")
+%!error id=triind2sub:repeatedOption triind2sub (3, 1, "hermitian", "hermitian")
+%!error id=triind2sub:conflictingOptions triind2sub (3, 1, "lower", "upper")
+%!error id=triind2sub:conflictingOptions triind2sub (3, 1, "UPPER", "nodiag", "Lower")

@@ -1,0 +1,366 @@
+function varargout = trisub2ind (varargin)
+%TRISUB2IND Position of element (I, J) of a symmetric matrix in its packed vector.
+%   K = TRISUB2IND(N, I, J) returns the 1-based position of element (I, J)
+%   of a symmetric N-by-N matrix in its packed vector, the upper triangle
+%   kept column by column. (I, J) and (J, I) give the same K.
+%   K = TRISUB2IND(N, I, J, FLAG, ...) names the layout with the flags
+%   'upper', 'lower', 'nodiag' and 'hermitian', case-insensitive, in any
+%   order, each at most once.
+%
+%   The packed layouts, for N = 3 (the number is the position K):
+%
+%       upper (default)   lower          upper, nodiag   lower, nodiag
+%       [ 1 2 4 ]         [ 1 . . ]      [ . 1 2 ]       [ . . . ]
+%       [ . 3 5 ]         [ 2 4 . ]      [ . . 3 ]       [ 1 . . ]
+%       [ . . 6 ]         [ 3 5 6 ]      [ . . . ]       [ 2 3 . ]
+%
+%     'upper'    column J holds rows 1..J, T = N*(N+1)/2 positions: the order
+%                of A(triu(true(N))).
+%     'lower'    column J holds rows J..N, T = N*(N+1)/2 positions: the order
+%                of A(tril(true(N))).
+%     'nodiag'   with either, the strict triangle only, T = N*(N-1)/2: with
+%                'lower', the order of A(tril(true(N), -1)), the condensed
+%                distance vector; with 'upper', of A(triu(true(N), 1)).
+%     'hermitian' accepted for the packing functions' sake; positions do not
+%                change.
+%
+%   I and J are arrays of the same size, or one of them a scalar, which is
+%   expanded; K is of that size and of class double. I and J may be of any
+%   real numeric class holding positive integers. The arithmetic is exact
+%   for every order whose packed length T is at most flintmax (2^53), that
+%   is N up to 134217727 (134217728 with 'nodiag').
+%
+%   Errors (identifiers trisub2ind:<mnemonic>):
+%     fewer than 3 inputs ............................. notEnoughInputs
+%     more than one output ............................ tooManyOutputs
+%     N not a real nonnegative integer scalar ......... invalidOrder
+%     the packed length T above flintmax .............. orderTooLarge
+%     I or J not real positive integers (logical too) . invalidIndex
+%     I and J of different sizes, neither scalar ...... sizeMismatch
+%     I or J above N .................................. outOfRange
+%     I == J with 'nodiag' ............................ onDiagonal
+%     a flag that is no known flag, or not a string ... unknownOption
+%     a flag given twice .............................. repeatedOption
+%     'upper' with 'lower' ............................ conflictingOptions
+%   The triangle index helpers share this list: TRIIND2SUB raises the same
+%   mnemonics, onDiagonal excepted.
+%
+%   Example:
+%       A = magic(4); A = A + A.';
+%       v = A(triu(true(4)));
+%       v(trisub2ind(4, 3, 2)) == A(3, 2)        % true
+%       trisub2ind(4, 2, 1, 'lower', 'nodiag')   % 1
+%
+%   See also TRIIND2SUB, TRIPACK, TRIUNPACK, SUB2IND.
+
+if nargin < 3
+  error ('trisub2ind:notEnoughInputs', ...
+         'trisub2ind: expected at least 3 inputs (N, I, J), got %d.', nargin);
+end
+if nargout > 1
+  error ('trisub2ind:tooManyOutputs', ...
+         'trisub2ind: expected at most 1 output, got %d.', nargout);
+end
+[lower_side, nodiag] = parse_layout_flags ('trisub2ind', varargin(4:end));
+[n, T] = check_order ('trisub2ind', varargin{1}, nodiag);
+i = check_indices ('trisub2ind', varargin{2}, 'I');
+j = check_indices ('trisub2ind', varargin{3}, 'J');
+
+if ~isequal (size (i), size (j))
+  if isscalar (i)
+    i = i + zeros (size (j));
+  elseif isscalar (j)
+    j = j + zeros (size (i));
+  else
+    error ('trisub2ind:sizeMismatch', ...
+           'trisub2ind: expected I and J of the same size, or one of them scalar, got %s and %s.', ...
+           size_text (i), size_text (j));
+  end
+end
+check_range ('trisub2ind', i, 'I', n, sprintf ('the order N = %s', number_text (n)));
+check_range ('trisub2ind', j, 'J', n, sprintf ('the order N = %s', number_text (n)));
+if nodiag
+  e = find (i == j, 1);
+  if ~isempty (e)
+    error ('trisub2ind:onDiagonal', ...
+           'trisub2ind: expected an element off the diagonal with ''nodiag'', got (%s, %s) at element %d.', ...
+           number_text (i(e)), number_text (j(e)), e);
+  end
+end
+
+% Every term below is an integer of at most T <= 2^53, so exact in double.
+if lower_side
+  r = max (i, j);
+  c = min (i, j);
+  % Columns c..n hold tri(n - c + 1) positions (tri(n - c) without the
+  % diagonal): count back from the end.
+  if nodiag
+    k = (T - tri (n - c)) + (r - c);
+  else
+    k = (T - tri (n - c + 1)) + (r - c + 1);
+  end
+else
+  r = min (i, j);
+  c = max (i, j);
+  % Columns 1..c-1 hold tri(c - 1) positions (tri(c - 2) without the diagonal).
+  if nodiag
+    k = tri (c - 2) + r;
+  else
+    k = tri (c - 1) + r;
+  end
+end
+varargout{1} = k;
+end
+
+% Local functions, the same in trisub2ind.m and triind2sub.m.
+
+function [lower_side, nodiag] = parse_layout_flags (name, flags)
+% The layout the flags name; refuses unknown, repeated and conflicting ones.
+lower_side = false;
+nodiag = false;
+seen = {};
+for f = 1:numel (flags)
+  flag = flags{f};
+  if (ischar (flag) && isrow (flag)) || (isstring (flag) && isscalar (flag))
+    key = lower (char (flag));
+  else
+    key = '';
+  end
+  if ~any (strcmp (key, {'upper', 'lower', 'nodiag', 'hermitian'}))
+    error ([name ':unknownOption'], ...
+           '%s: expected a flag ''upper'', ''lower'', ''nodiag'' or ''hermitian'', got %s.', ...
+           name, describe_value (flag));
+  end
+  if any (strcmp (key, seen))
+    error ([name ':repeatedOption'], ...
+           '%s: expected each flag at most once, got ''%s'' twice.', name, key);
+  end
+  if (strcmp (key, 'upper') && any (strcmp ('lower', seen))) ...
+     || (strcmp (key, 'lower') && any (strcmp ('upper', seen)))
+    error ([name ':conflictingOptions'], ...
+           '%s: expected ''upper'' or ''lower'', got both.', name);
+  end
+  seen{end + 1} = key; %#ok<AGROW>
+  lower_side = lower_side || strcmp (key, 'lower');
+  nodiag = nodiag || strcmp (key, 'nodiag');
+end
+end
+
+function [n, T] = check_order (name, n, nodiag)
+% The order as a double and its packed length; refuses a bad or too large one.
+if ~(isnumeric (n) && isreal (n) && isscalar (n)) ...
+   || ~(double (n) >= 0 && isfinite (double (n)) && double (n) == fix (double (n)))
+  error ([name ':invalidOrder'], ...
+         '%s: expected the order N to be a real nonnegative integer scalar, got %s.', ...
+         name, describe_value (n));
+end
+n = full (double (n));
+if nodiag
+  T = tri (n - 1);
+else
+  T = tri (n);
+end
+if n == 0
+  T = 0;
+end
+if T > flintmax
+  error ([name ':orderTooLarge'], ...
+         '%s: expected an order whose packed length is at most flintmax (%s), got N = %s, of packed length %s.', ...
+         name, number_text (flintmax), number_text (n), number_text (T));
+end
+end
+
+function v = check_indices (name, x, label)
+% X as a double array; refuses anything but real positive integers.
+if ~(isnumeric (x) && isreal (x))
+  error ([name ':invalidIndex'], ...
+         '%s: expected %s to hold real positive integers, got %s.', ...
+         name, label, describe_value (x));
+end
+v = full (double (x));
+e = find (~(v >= 1 & isfinite (v) & v == fix (v)), 1);
+if ~isempty (e)
+  error ([name ':invalidIndex'], ...
+         '%s: expected %s to hold real positive integers, got %s at element %d.', ...
+         name, label, number_text (v(e)), e);
+end
+end
+
+function check_range (name, v, label, last, what)
+% Refuses an element of V above LAST.
+e = find (v > last, 1);
+if ~isempty (e)
+  error ([name ':outOfRange'], ...
+         '%s: expected %s to lie in 1..%s (%s), got %s at element %d.', ...
+         name, label, number_text (last), what, number_text (v(e)), e);
+end
+end
+
+function t = tri (m)
+% m*(m+1)/2, exact in double while the result is at most 2^53: the product
+% is an even integer below 2^54, which double holds exactly.
+t = m .* (m + 1) / 2;
+end
+
+function text = size_text (x)
+% '2-by-3' for a 2-by-3 array.
+text = sprintf ('%d-by-', size (x));
+text = text(1:end - 4);
+end
+
+function text = number_text (x)
+% A number as it reads best: integers in full, others in %g.
+x = double (x);
+if x == fix (x) && abs (x) < 2^63
+  text = sprintf ('%.0f', x);
+else
+  text = sprintf ('%g', x);
+end
+end
+
+function text = describe_value (x)
+% What came, for an error message.
+if (ischar (x) && isrow (x)) || (isstring (x) && isscalar (x))
+  text = sprintf ('''%s''', char (x));
+elseif isnumeric (x) && isreal (x) && isscalar (x)
+  text = sprintf ('the %s %s', class (x), number_text (x));
+else
+  kind = class (x);
+  if isnumeric (x) && ~isreal (x)
+    kind = ['complex ' kind];
+  end
+  text = sprintf ('a %s %s', size_text (x), kind);
+end
+end
+
+%!test
+%! ## Every element of every order against Octave's own indexing, in each
+%! ## layout: find(triu/tril) gives the kept elements in packed order, and
+%! ## sub2ind reads the table of positions at each (i, j).
+%! layouts = {{}, @(n) triu (true (n));
+%!            {"lower"}, @(n) tril (true (n));
+%!            {"nodiag"}, @(n) triu (true (n), 1);
+%!            {"lower", "nodiag"}, @(n) tril (true (n), -1)};
+%! for l = 1:rows (layouts)
+%!   [flags, kept] = layouts{l, :};
+%!   for n = 0:40
+%!     mask = kept (n);
+%!     [r, c] = find (mask);
+%!     r = r(:);
+%!     c = c(:);
+%!     T = numel (r);
+%!     assert (trisub2ind (n, r, c, flags{:}), (1:T)');
+%!     assert (trisub2ind (n, c, r, flags{:}), (1:T)');
+%!     P = zeros (n);
+%!     P(mask) = 1:T;
+%!     P = P + P.' - diag (diag (P));
+%!     [I, J] = ndgrid (1:n);
+%!     off = any (strcmp (flags, "nodiag")) & I == J;
+%!     want = P(sub2ind ([n, n], I(! off), J(! off)));
+%!     assert (trisub2ind (n, I(! off), J(! off), flags{:}), want);
+%!   endfor
+%! endfor
+
+%!test
+%! ## Flags in any case and order; 'hermitian' and 'upper' change nothing.
+%! [r, c] = find (tril (true (7), -1));
+%! want = (1:21)';
+%! for flags = {{"lower", "nodiag"}, {"NODIAG", "Lower"}, {"hermitian", "lower", "nodiag"}, ...
+%!              {"nodiag", "HERMITIAN", "lower"}}
+%!   assert (trisub2ind (7, r, c, flags{1}{:}), want);
+%! endfor
+%! [r, c] = find (triu (true (7)));
+%! for flags = {{}, {"upper"}, {"Upper"}, {"hermitian"}, {"upper", "hermitian"}}
+%!   assert (trisub2ind (7, r, c, flags{1}{:}), (1:28)');
+%! endfor
+
+%!test
+%! ## Shapes and classes: a scalar expands, the result has the other's size
+%! ## and is double whatever the classes of n, i and j.
+%! assert (trisub2ind (4, 1, [1 2; 3 4]), [1 2; 4 7]);
+%! assert (trisub2ind (4, [1 2; 3 4], 4), [7 8; 9 10]);
+%! assert (trisub2ind (4, 2, 3), 5);
+%! assert (size (trisub2ind (4, zeros (0, 3), 1)), [0, 3]);
+%! assert (size (trisub2ind (4, 1, zeros (2, 0))), [2, 0]);
+%! assert (size (trisub2ind (0, [], [])), [0, 0]);
+%! assert (size (trisub2ind (3, ones (2, 1, 2), ones (2, 1, 2))), [2, 1, 2]);
+%! for cls = {"double", "single", "int8", "uint8", "int16", "uint16", "int32", ...
+%!            "uint32", "int64", "uint64"}
+%!   k = trisub2ind (cast (5, cls{1}), cast ([2 5], cls{1}), cast (3, cls{1}), "lower");
+%!   assert (class (k), "double");
+%!   assert (k, [7 12]);
+%! endfor
+%! assert (trisub2ind (sparse (3), sparse (2), 3), 5);
+%! assert (issparse (trisub2ind (3, sparse ([1 2]), 3)), false);
+%! assert (trisub2ind (3, 1, [2 3], "nodiag", "hermitian", "lower"), [1 2]);
+
+%!test
+%! ## Exact well above order 46340, up to the largest orders, against the
+%! ## positions worked out in 64-bit integers.
+%! tri64 = @(m) bitshift (uint64 (m) .* (uint64 (m) + 1), -1);
+%! for n = [46341, 2^20, 2^26, 2^27 - 1]
+%!   c = unique ([1, 2, 46340, 46341, n - 1, n]);
+%!   c = c(c >= 1 & c <= n);
+%!   assert (trisub2ind (n, c, c), double (tri64 (c)));
+%!   assert (trisub2ind (n, 1, c), double (tri64 (c - 1) + 1));
+%!   T = tri64 (n);
+%!   assert (trisub2ind (n, c, c, "lower"), double (T - tri64 (n - c + 1) + 1));
+%!   assert (trisub2ind (n, n, c, "lower"), double (T - tri64 (n - c)));
+%! endfor
+%! n = 2^27 - 1;
+%! assert (trisub2ind (n, n, n), 2^53 - 2^26);
+%! assert (trisub2ind (n, n - 1, n), 2^53 - 2^26 - 1);
+%! assert (trisub2ind (n, n, n, "lower"), 2^53 - 2^26);
+%! assert (trisub2ind (2^27, 2^27 - 1, 2^27, "nodiag"), 2^53 - 2^26);
+%! assert (trisub2ind (2^27, 2^27, 2^27 - 1, "lower", "nodiag"), 2^53 - 2^26);
+%! assert (trisub2ind (2^27, 1, 2, "lower", "nodiag"), 1);
+
+%!error id=trisub2ind:notEnoughInputs trisub2ind ()
+%!error id=trisub2ind:notEnoughInputs trisub2ind (3, 1)
+%!error id=trisub2ind:tooManyOutputs [a, b] = trisub2ind (3, 1, 1)
+%!error id=trisub2ind:invalidOrder trisub2ind (-1, 1, 1)
+%!error id=trisub2ind:invalidOrder trisub2ind (2.5, 1, 1)
+%!error id=trisub2ind:invalidOrder trisub2ind (Inf, 1, 1)
+%!error id=trisub2ind:invalidOrder trisub2ind (NaN, 1, 1)
+%!error id=trisub2ind:invalidOrder trisub2ind ([3 3], 1, 1)
+%!error id=trisub2ind:invalidOrder trisub2ind ([], 1, 1)
+%!error id=trisub2ind:invalidOrder trisub2ind (3i, 1, 1)
+%!error id=trisub2ind:invalidOrder trisub2ind (true, 1, 1)
+%!error id=trisub2ind:invalidOrder trisub2ind ("3", 1, 1)
+%!error id=trisub2ind:invalidOrder trisub2ind ({3}, 1, 1)
+%!error id=trisub2ind:orderTooLarge trisub2ind (2^27, 1, 1)
+%!error id=trisub2ind:orderTooLarge trisub2ind (2^27 + 1, 1, 2, "nodiag")
+%!error id=trisub2ind:orderTooLarge trisub2ind (1e300, 1, 1)
+%!error id=trisub2ind:orderTooLarge trisub2ind (intmax ("uint64"), 1, 1)
+%!error id=trisub2ind:invalidIndex trisub2ind (3, 0, 1)
+%!error id=trisub2ind:invalidIndex trisub2ind (3, 1, -2)
+%!error id=trisub2ind:invalidIndex trisub2ind (3, [1 1.5], 1)
+%!error id=trisub2ind:invalidIndex trisub2ind (3, 1, NaN)
+%!error id=trisub2ind:invalidIndex trisub2ind (3, Inf, 1)
+%!error id=trisub2ind:invalidIndex trisub2ind (3, 1, 1 + 1i)
+%!error id=trisub2ind:invalidIndex trisub2ind (3, true, 1)
+%!error id=trisub2ind:invalidIndex trisub2ind (3, 1, "a")
+%!error id=trisub2ind:invalidIndex trisub2ind (3, {1}, 1)
+%!error id=trisub2ind:invalidIndex trisub2ind (3, int8 (0), 1)
+%!error id=trisub2ind:sizeMismatch trisub2ind (3, [1 2], [1 2 3])
+%!error id=trisub2ind:sizeMismatch trisub2ind (3, [1 2], [1; 2])
+%!error id=trisub2ind:sizeMismatch trisub2ind (3, [], [1 2])
+%!error id=trisub2ind:outOfRange trisub2ind (3, 4, 1)
+%!error id=trisub2ind:outOfRange trisub2ind (3, 1, [1 2 4])
+%!error id=trisub2ind:outOfRange trisub2ind (0, 1, 1)
+%!error id=trisub2ind:outOfRange trisub2ind (3, uint64 (2^60), 1)
+%!error id=trisub2ind:outOfRange trisub2ind (1, 1, 2, "nodiag")
+%!error id=trisub2ind:onDiagonal trisub2ind (3, 2, 2, "nodiag")
+%!error id=trisub2ind:onDiagonal trisub2ind (3, [1 2 3], [2 3 3], "lower", "nodiag")
+%!error id=trisub2ind:unknownOption trisub2ind (3, 1, 1, "diag")
+%!error id=trisub2ind:unknownOption trisub2ind (3, 1, 1, "")
+%!error id=trisub2ind:unknownOption trisub2ind (3, 1, 1, "up")
+%!error id=trisub2ind:unknownOption trisub2ind (3, 1, 1, 1)
+%!error id=trisub2ind:unknownOption trisub2ind (3, 1, 1, {"lower"})
+%!error id=trisub2ind:unknownOption trisub2ind (3, 1, 1, ["lower"; "upper"])
+%!error id=trisub2ind:unknownOption trisub2ind (3, 1, 1, "nodiag", 0)
+%!error id=trisub2ind:repeatedOption trisub2ind (3, 1, 1, "lower", "lower")
+%!error id=trisub2ind:repeatedOption trisub2ind (3, 1, 2, "nodiag", "NoDiag")
+%!error id=trisub2ind:repeatedOption trisub2ind (3, 1, 1, "hermitian", "hermitian")
+%!error id=trisub2ind:conflictingOptions trisub2ind (3, 1, 1, "upper", "lower")
+%!error id=trisub2ind:conflictingOptions trisub2ind (3, 1, 2, "Lower", "nodiag", "UPPER")
