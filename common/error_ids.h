@@ -48,7 +48,7 @@ TRIPACK_MNEMONIC(conflictingOptions, layoutPacking | layoutUnpacking | indexHelp
 TRIPACK_MNEMONIC(tooLarge, layoutUnpacking)
 TRIPACK_MNEMONIC(invalidOrder, indexHelpers)
 TRIPACK_MNEMONIC(invalidIndex, indexHelpers)
-TRIPACK_MNEMONIC(sizeMismatch, indexHelpers)
+TRIPACK_MNEMONIC(sizeMismatch, positionHelper)
 TRIPACK_MNEMONIC(outOfRange, indexHelpers)
 TRIPACK_MNEMONIC(onDiagonal, positionHelper)
 TRIPACK_MNEMONIC(outOfMemory, everyModule)

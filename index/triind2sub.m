@@ -43,9 +43,8 @@ function varargout = triind2sub (varargin)
 %     a flag that is no known flag, or not a string ... unknownOption
 %     a flag given twice .............................. repeatedOption
 %     'upper' with 'lower' ............................ conflictingOptions
-%   The triangle index helpers share this list: TRISUB2IND raises the same
-%   mnemonics, and sizeMismatch and onDiagonal besides, which a single K
-%   never meets.
+%   TRISUB2IND raises the same mnemonics, and two more for what only pairs
+%   (I, J) can get wrong: sizes that differ, and diagonal positions.
 %
 %   Example:
 %       [i, j] = triind2sub(4, 5)                     % i = 2, j = 3
