@@ -21,6 +21,9 @@ function varargout = triunpack (varargin)
 %
 %   A T-by-K matrix V holds K packed vectors, one per column, and gives the
 %   N-by-N-by-K array of their matrices; a 1-by-T row is one packed vector.
+%   So K packed vectors of 1 element (pages of order 1, or of order 2 with
+%   "nodiag"), which TRIPACK returns as a 1-by-K row, read as one vector;
+%   for pages of order 1, reshape(V, 1, 1, K) is the pages themselves.
 %   TRIPACK(A, ...) with the same options gives V back. Large outputs are
 %   filled on several threads; the environment variable TRIPACK_NUM_THREADS
 %   sets how many (1: one).
