@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tripack {
@@ -53,11 +54,18 @@ inline unsigned fillThreadCount(std::size_t bytes) {
     return hardware < defaultFillThreadLimit ? hardware : defaultFillThreadLimit;
 }
 
+struct StartStandardThread {
+    template <typename Body>
+    std::thread operator()(Body&& body) const {
+        return std::thread(std::forward<Body>(body));
+    }
+};
+
 // Runs work(k) for every k in 0 .. ranges - 1: range 0 on the calling
 // thread, each other range on a thread of its own where one starts, and on
 // the calling thread where none does. Returns once every range is done.
-template <typename Work>
-void runRanges(unsigned ranges, const Work& work) {
+template <typename Work, typename StartThread = StartStandardThread>
+void runRanges(unsigned ranges, const Work& work, const StartThread& startThread = StartThread{}) {
     std::vector<std::thread> threads;
     try {
         threads.reserve(ranges > 0 ? ranges - 1 : 0);
@@ -67,7 +75,7 @@ void runRanges(unsigned ranges, const Work& work) {
     }
     for (unsigned k = 1; k < ranges; ++k) {
         try {
-            threads.emplace_back([&work, k] { work(k); });
+            threads.push_back(startThread([&work, k] { work(k); }));
         } catch (const std::exception&) {  // system_error, or bad_alloc for its state
             for (unsigned rest = k; rest < ranges; ++rest) work(rest);
             break;
