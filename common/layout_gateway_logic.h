@@ -41,16 +41,25 @@ struct ArrayFacts {
     bool complex;
 };
 
-// The extents of an array; extents past the shown ones only count.
+// The extents of an array: the first `shown` of them, and the product of
+// any further ones.
 struct Shape {
     static constexpr int shown = 8;
     std::size_t extent[shown];
     int count;
+    std::size_t furtherExtents = 1;
 
     std::size_t elements() const {
-        std::size_t product = 1;
+        std::size_t product = furtherExtents;
         for (int k = 0; k < count && k < shown; ++k) product = saturatingTimes(product, extent[k]);
         return product;
+    }
+    void add(int k, std::size_t length) {
+        if (k < shown) {
+            extent[k] = length;
+        } else {
+            furtherExtents = saturatingTimes(furtherExtents, length);
+        }
     }
     static std::size_t saturatingTimes(std::size_t a, std::size_t b) {
         if (a != 0 && b > std::numeric_limits<std::size_t>::max() / a) return std::numeric_limits<std::size_t>::max();

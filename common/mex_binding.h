@@ -136,7 +136,7 @@ public:
         const auto count = static_cast<int>(mxGetNumberOfDimensions(prhs_[k]));
         const mwSize* extents = mxGetDimensions(prhs_[k]);
         Shape shape{{}, count};
-        for (int d = 0; d < count && d < Shape::shown; ++d) shape.extent[d] = extents[d];
+        for (int d = 0; d < count; ++d) shape.add(d, extents[d]);
         return shape;
     }
     bool inputText(int k, char* text, std::size_t size) const {

@@ -254,7 +254,7 @@ public:
         const dim_vector dims = args_(k).dims();
         const auto count = static_cast<int>(dims.ndims());
         Shape shape{{}, count};
-        for (int d = 0; d < count && d < Shape::shown; ++d) shape.extent[d] = static_cast<std::size_t>(dims(d));
+        for (int d = 0; d < count; ++d) shape.add(d, static_cast<std::size_t>(dims(d)));
         return shape;
     }
     bool inputText(int k, char* text, std::size_t size) const {
