@@ -529,7 +529,8 @@ const char* readLayoutOptions(const LayoutCall& c, LayoutOptions& options) {
 bool orderOfPackedLength(std::size_t length, bool diagonal, std::size_t& order) {
     // Kept elements of order n: n(n+1)/2, or n(n-1)/2 without the diagonal.
     const auto kept = [diagonal](std::uint64_t n) { return diagonal ? triangular(n) : triangular(n - 1); };
-    std::uint64_t low = diagonal ? 0 : 1, high = 6074000999;  // the largest order whose length fits
+    // The largest orders whose lengths fit 64 bits.
+    std::uint64_t low = diagonal ? 0 : 1, high = diagonal ? 6074000999 : 6074001000;
     if (kept(high) < length) return false;
     while (low < high) {
         const std::uint64_t middle = low + (high - low) / 2;
@@ -564,7 +565,12 @@ LayoutExpectation expectLayoutCall(const LayoutCall& c) {
         if (c.shape[0] != c.shape[1]) return refuse("notSquare");
         e.order = c.shape[0];
         e.pages = c.shape.size() == 3 ? c.shape[2] : 1;
-        e.length = e.order == 0 ? 0 : static_cast<std::size_t>(diagonal ? triangular(e.order) : triangular(e.order - 1));
+        const std::size_t kept = diagonal ? e.order : (e.order == 0 ? 0 : e.order - 1);
+        if (!productFits({kept % 2 == 0 ? kept / 2 : kept, kept % 2 == 0 ? kept + 1 : (kept + 1) / 2}, e.length)) {
+            // Only an empty input, n-by-n-by-0, can have such an order.
+            knownDeviation("tripack returns 0-by-0 for an n-by-n-by-0 input whose packed length n(n+1)/2 overflows");
+            e.length = 0;
+        }
         e.outputShape = {e.length, e.pages};
     } else {
         if (c.shape.size() > 2) return refuse("tooManyDimensions");
