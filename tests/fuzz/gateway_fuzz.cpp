@@ -475,7 +475,7 @@ int flagAsTheGatewayReads(const std::vector<std::uint16_t>& characters) {
     if (hasWideCharacter(characters)) {
         knownDeviation("a character past 255 is read as its low byte, so it may spell a flag");
     } else {
-        knownDeviation("a text is read up to its first zero character, so 'upper' followed by char(0) and more is 'upper'");
+        knownDeviation("a text is read up to its first zero character, so a flag followed by char(0) and more is the flag");
     }
     return read;
 }
@@ -656,12 +656,24 @@ std::uint64_t asInteger(const ExactValue& value, unsigned bits, bool isSigned) {
     return saturate(rounded < 0, magnitude, bits, isSigned);
 }
 
+template <typename Floating, typename Integer>
+Floating roundedOnce(Integer integer) {
+    const auto once = static_cast<Floating>(integer);
+    const auto twice = static_cast<Floating>(static_cast<double>(integer));
+    if (once != twice) {
+        knownDeviation("a 64-bit integer diagonal value goes to single through double, rounding twice: "
+                       "uint64(2^60+2^36+1) gives 2^60, not 2^60+2^37");
+        return twice;
+    }
+    return once;
+}
+
 template <typename Floating>
 Floating asFloating(const ExactValue& value) {
     if (value.floating) return static_cast<Floating>(value.number);
     // Straight from the integer, rounded once.
-    if (value.negative) return static_cast<Floating>(static_cast<std::int64_t>(0 - value.magnitude));
-    return static_cast<Floating>(value.magnitude);
+    if (value.negative) return roundedOnce<Floating>(static_cast<std::int64_t>(0 - value.magnitude));
+    return roundedOnce<Floating>(value.magnitude);
 }
 
 // The diagonal's bytes in `to`, or false where the value has none (NaN to
@@ -827,6 +839,9 @@ void checkLayoutCall(ByteReader& bytes, LayoutGateway gateway) {
         }
     }
     if (e.refusal == nullptr && c.failCreation) e.refusal = "outOfMemory";
+    if (std::getenv("TRIPACK_FUZZ_EXPLAIN") != nullptr) {
+        std::fprintf(stderr, "call: %s\nexpected: %s\n", callInWords().c_str(), e.refusal ? e.refusal : "accepted");
+    }
 
     // Large shapes hold no data, and are called only where they must be refused.
     std::size_t inputElements = 0, outputElements = 0;
