@@ -850,7 +850,7 @@ void checkLayoutCall(ByteReader& bytes, LayoutGateway gateway) {
     if (!small && e.refusal == nullptr) return;
     // An empty output of very many pages takes the kernels one step per page.
     if (e.refusal == nullptr && outputElements == 0 && e.pages > largestLayoutOutput) {
-        knownDeviation("an empty output of K pages takes time in K: a 0-by-2^33 input to triunpack takes seconds");
+        knownDeviation("an empty output of K pages takes time in K: triunpack of 0-by-2^32 or tripack of 0-by-0-by-2^32 takes seconds");
         return;
     }
     if (!small || c.sparse) c.complex = false;
