@@ -12,6 +12,7 @@
 #include "precisions.h"
 #include "test_host.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -366,8 +367,11 @@ FurtherInput decodeValue(ByteReader& bytes) {
     const mxClassID classId = decodeClass(bytes);
     const std::uint8_t flags = bytes.byte();
     const bool complex = (flags & 1) && isNumericOrLogical(classId) && classId != mxLOGICAL_CLASS;
-    static const std::vector<std::size_t> shapes[] = {{1, 1}, {1, 1}, {1, 1}, {1, 2}, {0, 0}, {2, 1}, {1, 1, 2}, {0, 1}};
-    const std::vector<std::size_t>& shape = shapes[(flags >> 1) % 8];
+    // Past eight dimensions too, where a shape's last extents are easy to miss.
+    static const std::vector<std::size_t> shapes[] = {
+        {1, 1}, {1, 1}, {1, 1}, {1, 2}, {0, 0}, {2, 1}, {1, 1, 2}, {0, 1},
+        {1, 1, 1, 1, 1, 1, 1, 1, 2}, {1, 1, 1, 1, 1, 1, 1, 1, 0}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 2}};
+    const std::vector<std::size_t>& shape = shapes[(flags >> 1) % 12];
     // Hosts hold sparse arrays of double and logical only.
     if ((flags & 0x30) == 0x30 && (classId == mxDOUBLE_CLASS || classId == mxLOGICAL_CLASS)) {
         return {testhost::makeSparse(classId, shape[0], shape[1]), classId, {shape[0], shape[1]}, false, true, {}};
@@ -431,6 +435,7 @@ LayoutCall decodeLayoutCall(ByteReader& bytes, LayoutGateway gateway) {
 struct LayoutOptions {
     bool lower = false, diagonal = true, hermitian = false;
     int diagonalValue = -1;  // index into the further inputs, or -1
+    bool diagonalValueIsEmpty = false;  // taken all the same, see isValidDiagonalValue
 };
 
 // The flag a text names, compared character by character in any case; -1
@@ -490,10 +495,24 @@ bool takenForDiagonalValue(const FurtherInput& input) {
     return false;
 }
 
-bool isValidDiagonalValue(const FurtherInput& input) {
+// The gateway counts the elements of an array in its first eight extents.
+std::size_t elementsInFirstEight(const std::vector<std::size_t>& shape) {
     std::size_t count = 0;
-    return isNumericOrLogical(input.classId) && !input.complex && !input.sparse && productFits(input.shape, count) &&
-           count == 1;
+    const std::vector<std::size_t> firstEight(shape.begin(), shape.begin() + static_cast<long>(std::min<std::size_t>(shape.size(), 8)));
+    return productFits(firstEight, count) ? count : ~std::size_t{0};
+}
+
+bool isValidDiagonalValue(const FurtherInput& input, LayoutOptions& options) {
+    std::size_t count = 0;
+    const bool scalar = productFits(input.shape, count) && count == 1;
+    const bool valid = isNumericOrLogical(input.classId) && !input.complex && !input.sparse;
+    if (valid && !scalar && elementsInFirstEight(input.shape) == 1) {
+        knownDeviation("a value after \"nodiag\" with extents past the eighth is a scalar if its first eight are 1: "
+                       "1x1x1x1x1x1x1x1x2 is taken, and 1x1x1x1x1x1x1x1x0 is read past its data");
+        options.diagonalValueIsEmpty = count == 0;
+        return true;
+    }
+    return valid && scalar;
 }
 
 struct Verdict {
@@ -514,7 +533,7 @@ const char* readLayoutOptions(const LayoutCall& c, LayoutOptions& options) {
         seen[flag] = true;
         if (seen[0] && seen[1]) return "conflictingOptions";
         if (flag == 2 && unpack && k + 1 < c.further.size() && takenForDiagonalValue(c.further[k + 1])) {
-            if (!isValidDiagonalValue(c.further[k + 1])) return "invalidDiagonal";
+            if (!isValidDiagonalValue(c.further[k + 1], options)) return "invalidDiagonal";
             options.diagonalValue = static_cast<int>(++k);
         }
     }
@@ -830,6 +849,8 @@ void checkLayoutCall(ByteReader& bytes, LayoutGateway gateway) {
     LayoutExpectation e = expectLayoutCall(c);
     // After every check of the shape: a diagonal value that has none in the
     // output's class, then the creation.
+    // Not called where the gateway would read past an empty diagonal value.
+    if (e.refusal == nullptr && e.options.diagonalValueIsEmpty) return;
     if (e.refusal == nullptr && e.options.diagonalValue >= 0) {
         const FurtherInput& value = c.further[static_cast<std::size_t>(e.options.diagonalValue)];
         unsigned char converted[8];
