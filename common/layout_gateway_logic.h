@@ -8,8 +8,10 @@
 //   ArrayFacts inputFacts(int k) const;     class, storage, complexity
 //   ArrayData inputData(int k);             the data's address, reading none
 //   Shape inputShape(int k) const;
+//   bool inputIsChar(int k) const;
 //   bool inputText(int k, char* text, std::size_t size) const;
-//                                           a char row vector shorter than size
+//                                           a char row vector shorter than size,
+//                                           with no zero character
 //   static constexpr bool interleavesComplex;
 //   OutputArrays createOutput(ValueClass, bool complex, const Shape&);
 //                                           not created when the host could not
@@ -53,6 +55,19 @@ struct Shape {
         std::size_t product = furtherExtents;
         for (int k = 0; k < count && k < shown; ++k) product = saturatingTimes(product, extent[k]);
         return product;
+    }
+    // The bytes of its elements of `width` bytes, or false where a size_t
+    // cannot count them.
+    bool bytesFit(std::size_t width, std::size_t& bytes) const {
+        bytes = width;
+        bool fits = timesFits(bytes, furtherExtents) && furtherExtents != std::numeric_limits<std::size_t>::max();
+        for (int k = 0; k < count && k < shown; ++k) fits = timesFits(bytes, extent[k]) && fits;
+        return fits || bytes == 0;
+    }
+    static bool timesFits(std::size_t& product, std::size_t factor) {
+        if (product != 0 && factor > std::numeric_limits<std::size_t>::max() / product) return false;
+        product *= factor;
+        return true;
     }
     void add(int k, std::size_t length) {
         if (k < shown) {
@@ -226,8 +241,7 @@ Options readOptions(const Call& call, bool takesDiagonalValue) {
         if (seen[static_cast<int>(Flag::upper)] && seen[static_cast<int>(Flag::lower)]) {
             refuse(call, errorId::conflictingOptions, formatMessage("expected \"upper\" or \"lower\", got both."));
         }
-        if (flag == Flag::nodiag && takesDiagonalValue && k + 1 < call.inputCount() &&
-            !call.inputText(k + 1, text, sizeof text)) {
+        if (flag == Flag::nodiag && takesDiagonalValue && k + 1 < call.inputCount() && !call.inputIsChar(k + 1)) {
             requireDiagonalValue(call, k + 1);
             options.diagonalArgument = ++k;
         }
@@ -281,6 +295,15 @@ inline double asDouble(const Value& value) {
     }
 }
 
+// Rounded once: a 64-bit integer through double would round twice.
+inline float asSingle(const Value& value) {
+    switch (value.kind) {
+        case Kind::floating: return static_cast<float>(value.floating);
+        case Kind::signedInteger: return static_cast<float>(value.signedInteger);
+        default: return static_cast<float>(value.unsignedInteger);
+    }
+}
+
 // The value clamped to [lowest, highest], both exact in 64-bit integers.
 template <typename Integer>
 Integer saturated(const Value& value) {
@@ -326,7 +349,7 @@ inline bool convertElement(const void* from, ValueClass fromClass, ValueClass to
     const Value value = read(from, fromClass);
     switch (toClass) {
         case ValueClass::doubleClass: store(asDouble(value), to); break;
-        case ValueClass::singleClass: store(static_cast<float>(asDouble(value)), to); break;
+        case ValueClass::singleClass: store(asSingle(value), to); break;
         case ValueClass::int8Class: store(saturated<std::int8_t>(value), to); break;
         case ValueClass::int16Class: store(saturated<std::int16_t>(value), to); break;
         case ValueClass::int32Class: store(saturated<std::int32_t>(value), to); break;

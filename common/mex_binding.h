@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 namespace tripack {
 
@@ -139,11 +140,14 @@ public:
         for (int d = 0; d < count; ++d) shape.add(d, extents[d]);
         return shape;
     }
+    bool inputIsChar(int k) const { return mxIsChar(prhs_[k]); }
     bool inputText(int k, char* text, std::size_t size) const {
         const mxArray* input = prhs_[k];
         if (!mxIsChar(input) || mxGetNumberOfDimensions(input) != 2 || mxGetM(input) != 1) return false;
-        if (mxGetN(input) >= size) return false;
-        return mxGetString(input, text, static_cast<mwSize>(size)) == 0;
+        const std::size_t length = mxGetN(input);
+        if (length >= size || mxGetString(input, text, static_cast<mwSize>(size)) != 0) return false;
+        // A zero character would end the text early.
+        return std::strlen(text) == length;
     }
     OutputArrays createOutput(ValueClass valueClass, bool complex, const Shape& shape) {
         mwSize extents[Shape::shown] = {};

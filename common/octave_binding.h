@@ -257,11 +257,12 @@ public:
         for (int d = 0; d < count; ++d) shape.add(d, static_cast<std::size_t>(dims(d)));
         return shape;
     }
+    bool inputIsChar(int k) const { return args_(k).is_string(); }
     bool inputText(int k, char* text, std::size_t size) const {
         const octave_value& value = args_(k);
         if (!value.is_string() || value.ndims() != 2 || value.rows() != 1) return false;
         const std::string characters = value.string_value();
-        if (characters.size() >= size) return false;
+        if (characters.size() >= size || characters.find('\0') != std::string::npos) return false;
         std::memcpy(text, characters.c_str(), characters.size() + 1);
         return true;
     }

@@ -31,6 +31,7 @@ function varargout = tripack (varargin)
 %     an option that is not one of the above ..... tripack:unknownOption
 %     an option given twice ...................... tripack:repeatedOption
 %     "upper" with "lower" ....................... tripack:conflictingOptions
+%     no page, of an order beyond any memory ..... tripack:tooLarge
 %     the output could not be allocated .......... tripack:outOfMemory
 %     the module is not built or not on the path . tripack:notBuilt
 %

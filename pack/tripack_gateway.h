@@ -33,16 +33,31 @@ Pages squarePages(const Call& call, const ArrayFacts& facts, const Shape& shape)
     return {shape.extent[0], shape.count == 3 ? shape.extent[2] : 1};
 }
 
+// Only an input of no pages can have an order whose packed length no size_t
+// counts.
+template <typename Call>
+std::size_t packedLengthOrRefuse(const Call& call, const ArrayFacts& facts, const Pages& pages, Layout layout) {
+    std::size_t length = 0;
+    if (!layoutLength(pages.order, layout.diagonal, length)) {
+        refuse(call, errorId::tooLarge,
+               formatMessage("expected pages whose packed length fits in memory, got %llu-by-%llu-by-%llu %s "
+                             "elements.",
+                             printable(pages.order), printable(pages.order), printable(pages.count),
+                             facts.className));
+    }
+    return length;
+}
+
 template <typename Call>
 void layoutPackGateway(Call& call) {
     const ArrayFacts facts = requireOneNumericInput(call, "a square matrix or an array of square pages");
     const Options options = readOptions(call, false);
     const ArrayData input = call.inputData(0);
     const Pages pages = squarePages(call, facts, call.inputShape(0));
-    std::size_t length = 0;
-    layoutLength(pages.order, options.layout.diagonal, length);
+    const std::size_t length = packedLengthOrRefuse(call, facts, pages, options.layout);
     const Shape packedShape{{length, pages.count}, 2};
     const OutputArrays output = createLayoutOutputOrRefuse(call, facts, packedShape);
+    if (packedShape.elements() == 0) return;
     const std::size_t width = elementWidth(facts, Call::interleavesComplex);
     const unsigned threads = fillThreadCount(packedShape.elements() * width);
     packPages(input.real, output.real, width, pages.order, pages.count, options.layout, threads);

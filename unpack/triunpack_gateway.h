@@ -9,7 +9,6 @@
 #include "unpack_pages.h"
 
 #include <cstddef>
-#include <limits>
 
 namespace tripack {
 
@@ -47,10 +46,8 @@ std::size_t orderOfPackedLength(const Call& call, const PackedColumns& columns, 
 template <typename Call>
 Shape fullShape(const Call& call, const ArrayFacts& facts, std::size_t order, std::size_t pages) {
     const Shape shape = pages == 1 ? Shape{{order, order}, 2} : Shape{{order, order, pages}, 3};
-    const std::size_t width = elementWidth(facts, Call::interleavesComplex);
-    const std::size_t elements = shape.elements();
-    if (elements == std::numeric_limits<std::size_t>::max() ||
-        (elements != 0 && width > std::numeric_limits<std::size_t>::max() / elements)) {
+    std::size_t bytes = 0;
+    if (!shape.bytesFit(elementWidth(facts, Call::interleavesComplex), bytes)) {
         refuse(call, errorId::tooLarge,
                formatMessage("expected an output whose size in bytes fits in memory, got %s %s elements.",
                              describeShape(shape).text, facts.className));
@@ -83,6 +80,8 @@ void layoutUnpackGateway(Call& call) {
     fillDiagonalValue(call, facts, options, diagonal);
     const OutputArrays output = createLayoutOutputOrRefuse(call, facts, shape);
 
+    // Empty outputs need no kernel, however many empty pages they have.
+    if (shape.elements() == 0) return;
     const std::size_t width = elementWidth(facts, Call::interleavesComplex);
     const unsigned threads = fillThreadCount(shape.elements() * width);
     const bool conjugate = options.hermitian && facts.complex;

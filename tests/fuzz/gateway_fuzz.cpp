@@ -209,21 +209,6 @@ void check(const Decoded& d, ByteReader& bytes, bool pack) {
 
 enum class LayoutGateway { pack, unpack };
 
-// Deviations of the gateways from the rules that are known and described
-// where they are tolerated. They are findings, but the fuzzer keeps going
-// past them so that new ones show; TRIPACK_FUZZ_STRICT=1 stops on them too.
-bool strict() {
-    static const bool value = [] {
-        const char* setting = std::getenv("TRIPACK_FUZZ_STRICT");
-        return setting != nullptr && setting[0] == '1';
-    }();
-    return value;
-}
-
-void knownDeviation(const char* what) {
-    if (strict()) finding(std::string("known deviation: ") + what);
-}
-
 constexpr std::uint64_t triangular(std::uint64_t n) { return n % 2 == 0 ? n / 2 * (n + 1) : (n + 1) / 2 * n; }
 
 // Small extents for arrays with data, and the edges of every limit: the
@@ -435,7 +420,6 @@ LayoutCall decodeLayoutCall(ByteReader& bytes, LayoutGateway gateway) {
 struct LayoutOptions {
     bool lower = false, diagonal = true, hermitian = false;
     int diagonalValue = -1;  // index into the further inputs, or -1
-    bool diagonalValueIsEmpty = false;  // taken all the same, see isValidDiagonalValue
 };
 
 // The flag a text names, compared character by character in any case; -1
@@ -453,65 +437,15 @@ int flagNamedBy(const std::vector<std::uint16_t>& characters) {
     return -1;
 }
 
-// The gateway reads a text of fewer than 16 characters through the host's
-// mxGetString, which keeps one byte of each character (the test host keeps
-// the low byte; Octave's characters are bytes) and ends at a zero character.
-int flagAsReadThroughTheHost(const std::vector<std::uint16_t>& characters) {
-    if (characters.size() >= 16) return -1;
-    std::vector<std::uint16_t> read;
-    for (const std::uint16_t character : characters) {
-        if ((character & 0xFF) == 0) break;
-        read.push_back(character & 0xFF);
-    }
-    return flagNamedBy(read);
-}
-
-bool hasWideCharacter(const std::vector<std::uint16_t>& characters) {
-    for (const std::uint16_t character : characters) {
-        if (character > 0xFF) return true;
-    }
-    return false;
-}
-
-int flagAsTheGatewayReads(const std::vector<std::uint16_t>& characters) {
-    const int named = flagNamedBy(characters);
-    const int read = flagAsReadThroughTheHost(characters);
-    if (named == read) return named;
-    if (hasWideCharacter(characters)) {
-        knownDeviation("a character past 255 is read as its low byte, so it may spell a flag");
-    } else {
-        knownDeviation("a text is read up to its first zero character, so a flag followed by char(0) and more is the flag");
-    }
-    return read;
-}
-
-// Right after "nodiag", any input but a text is the diagonal's value.
+// Right after "nodiag", any input but a char array is the diagonal's value.
 bool takenForDiagonalValue(const FurtherInput& input) {
-    if (!isText(input)) return true;
-    if (input.characters.size() >= 16) {
-        knownDeviation("a text of 16 or more characters after \"nodiag\" is taken for the diagonal's value");
-        return true;
-    }
-    return false;
+    return input.classId != mxCHAR_CLASS;
 }
 
-// The gateway counts the elements of an array in its first eight extents.
-std::size_t elementsInFirstEight(const std::vector<std::size_t>& shape) {
-    std::size_t count = 0;
-    const std::vector<std::size_t> firstEight(shape.begin(), shape.begin() + static_cast<long>(std::min<std::size_t>(shape.size(), 8)));
-    return productFits(firstEight, count) ? count : ~std::size_t{0};
-}
-
-bool isValidDiagonalValue(const FurtherInput& input, LayoutOptions& options) {
+bool isValidDiagonalValue(const FurtherInput& input) {
     std::size_t count = 0;
     const bool scalar = productFits(input.shape, count) && count == 1;
     const bool valid = isNumericOrLogical(input.classId) && !input.complex && !input.sparse;
-    if (valid && !scalar && elementsInFirstEight(input.shape) == 1) {
-        knownDeviation("a value after \"nodiag\" with extents past the eighth is a scalar if its first eight are 1: "
-                       "1x1x1x1x1x1x1x1x2 is taken, and 1x1x1x1x1x1x1x1x0 is read past its data");
-        options.diagonalValueIsEmpty = count == 0;
-        return true;
-    }
     return valid && scalar;
 }
 
@@ -527,13 +461,13 @@ const char* readLayoutOptions(const LayoutCall& c, LayoutOptions& options) {
     for (std::size_t k = 0; k < c.further.size(); ++k) {
         const FurtherInput& input = c.further[k];
         if (!isText(input)) return "unknownOption";
-        const int flag = flagAsTheGatewayReads(input.characters);
+        const int flag = flagNamedBy(input.characters);
         if (flag < 0) return "unknownOption";
         if (seen[flag]) return "repeatedOption";
         seen[flag] = true;
         if (seen[0] && seen[1]) return "conflictingOptions";
         if (flag == 2 && unpack && k + 1 < c.further.size() && takenForDiagonalValue(c.further[k + 1])) {
-            if (!isValidDiagonalValue(c.further[k + 1], options)) return "invalidDiagonal";
+            if (!isValidDiagonalValue(c.further[k + 1])) return "invalidDiagonal";
             options.diagonalValue = static_cast<int>(++k);
         }
     }
@@ -587,8 +521,7 @@ LayoutExpectation expectLayoutCall(const LayoutCall& c) {
         const std::size_t kept = diagonal ? e.order : (e.order == 0 ? 0 : e.order - 1);
         if (!productFits({kept % 2 == 0 ? kept / 2 : kept, kept % 2 == 0 ? kept + 1 : (kept + 1) / 2}, e.length)) {
             // Only an empty input, n-by-n-by-0, can have such an order.
-            knownDeviation("tripack returns 0-by-0 for an n-by-n-by-0 input whose packed length n(n+1)/2 overflows");
-            e.length = 0;
+            return refuse("tooLarge");
         }
         e.outputShape = {e.length, e.pages};
     } else {
@@ -599,10 +532,6 @@ LayoutExpectation expectLayoutCall(const LayoutCall& c) {
         if (!orderOfPackedLength(e.length, diagonal, e.order)) return refuse("notPackedLength");
         std::size_t bytes = 0;
         if (!productFits({e.order, e.order, e.pages, widthOf(c.classId)}, bytes)) return refuse("tooLarge");
-        if (bytes == ~std::size_t{0}) {
-            knownDeviation("a full output of exactly SIZE_MAX bytes is refused as tooLarge");
-            return refuse("tooLarge");
-        }
         e.outputShape = e.pages == 1 ? std::vector<std::size_t>{e.order, e.order}
                                      : std::vector<std::size_t>{e.order, e.order, e.pages};
     }
@@ -675,24 +604,12 @@ std::uint64_t asInteger(const ExactValue& value, unsigned bits, bool isSigned) {
     return saturate(rounded < 0, magnitude, bits, isSigned);
 }
 
-template <typename Floating, typename Integer>
-Floating roundedOnce(Integer integer) {
-    const auto once = static_cast<Floating>(integer);
-    const auto twice = static_cast<Floating>(static_cast<double>(integer));
-    if (once != twice) {
-        knownDeviation("a 64-bit integer diagonal value goes to single through double, rounding twice: "
-                       "uint64(2^60+2^36+1) gives 2^60, not 2^60+2^37");
-        return twice;
-    }
-    return once;
-}
-
 template <typename Floating>
 Floating asFloating(const ExactValue& value) {
     if (value.floating) return static_cast<Floating>(value.number);
     // Straight from the integer, rounded once.
-    if (value.negative) return roundedOnce<Floating>(static_cast<std::int64_t>(0 - value.magnitude));
-    return roundedOnce<Floating>(value.magnitude);
+    if (value.negative) return static_cast<Floating>(static_cast<std::int64_t>(0 - value.magnitude));
+    return static_cast<Floating>(value.magnitude);
 }
 
 // The diagonal's bytes in `to`, or false where the value has none (NaN to
@@ -849,8 +766,6 @@ void checkLayoutCall(ByteReader& bytes, LayoutGateway gateway) {
     LayoutExpectation e = expectLayoutCall(c);
     // After every check of the shape: a diagonal value that has none in the
     // output's class, then the creation.
-    // Not called where the gateway would read past an empty diagonal value.
-    if (e.refusal == nullptr && e.options.diagonalValueIsEmpty) return;
     if (e.refusal == nullptr && e.options.diagonalValue >= 0) {
         const FurtherInput& value = c.further[static_cast<std::size_t>(e.options.diagonalValue)];
         unsigned char converted[8];
@@ -869,11 +784,6 @@ void checkLayoutCall(ByteReader& bytes, LayoutGateway gateway) {
     const bool small = productFits(c.shape, inputElements) && inputElements <= largestLayoutInput &&
                        (e.refusal != nullptr || (productFits(e.outputShape, outputElements) && outputElements <= largestLayoutOutput));
     if (!small && e.refusal == nullptr) return;
-    // An empty output of very many pages takes the kernels one step per page.
-    if (e.refusal == nullptr && outputElements == 0 && e.pages > largestLayoutOutput) {
-        knownDeviation("an empty output of K pages takes time in K: triunpack of 0-by-2^32 or tripack of 0-by-0-by-2^32 takes seconds");
-        return;
-    }
     if (!small || c.sparse) c.complex = false;
     mxArray* input = nullptr;
     if (c.hasFirst) {

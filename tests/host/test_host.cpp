@@ -350,7 +350,8 @@ const mwSize* mxGetDimensions(const mxArray* array) {
 }
 
 // Copies a char array's characters and a terminating zero into `text`: 0
-// when all of them fit, 1 when they do not or the array is not char.
+// when all of them fit, 1 when they do not, when one is past 255 or when
+// the array is not char.
 int mxGetString(const mxArray* array, char* text, mwSize size) {
     testhost::record("mxGetString", array);
     const mxArray_tag& target = testhost::known(array);
@@ -358,7 +359,10 @@ int mxGetString(const mxArray* array, char* text, mwSize size) {
     const std::size_t count = target.rows * target.columns;
     const auto* characters = static_cast<const std::uint16_t*>(static_cast<const void*>(target.real.get()));
     const std::size_t copied = count < size - 1 ? count : size - 1;
-    for (std::size_t k = 0; k < copied; ++k) text[k] = static_cast<char>(characters[k]);
+    for (std::size_t k = 0; k < copied; ++k) {
+        if (characters[k] > 0xFF) return 1;  // no char holds it
+        text[k] = static_cast<char>(characters[k]);
+    }
     text[copied] = '\0';
     return copied == count ? 0 : 1;
 }
