@@ -204,6 +204,9 @@ TEST_F(LayoutGateways, RefuseWhatTheyCannotTakeBeforeCreatingAnything) {
         {"value after nodiag", {square, makeText("nodiag"), scalar}, 1, "unknownOption"},
         {"repeated", {square, makeText("lower"), makeText("Lower")}, 1, "repeatedOption"},
         {"upper and lower", {square, makeText("upper"), makeText("lower")}, 1, "conflictingOptions"},
+        {"a zero character inside", {square, makeText(std::string("lower\0x", 7))}, 1, "unknownOption"},
+        {"no pages of an order beyond memory",
+         {testhost::makeShapeOnlyOfShape(mxINT8_CLASS, {~std::size_t{0} / 2, ~std::size_t{0} / 2, 0})}, 1, "tooLarge"},
     };
     expectations::expectRefusals(tripackGateway, "tripack", packing);
 
@@ -232,6 +235,7 @@ TEST_F(LayoutGateways, RefuseWhatTheyCannotTakeBeforeCreatingAnything) {
         {"NaN for logical", {logicalPacked, makeText("nodiag"), nan}, 1, "invalidDiagonal"},
         {"value without nodiag", {packed, scalar}, 1, "unknownOption"},
         {"two values", {packed, makeText("nodiag"), scalar, scalar}, 1, "unknownOption"},
+        {"a long text after nodiag", {packed, makeText("nodiag"), makeText("hermitianhermitian")}, 1, "unknownOption"},
         {"repeated", {packed, makeText("hermitian"), makeText("HERMITIAN")}, 1, "repeatedOption"},
         {"lower and upper", {packed, makeText("lower"), makeText("upper")}, 1, "conflictingOptions"},
     };
