@@ -1,37 +1,137 @@
 // The general pack kernel: one triangle of each of K n-by-n pages into the
 // columns of a T-by-K packed array, in any layout of packed_layouts.h, for
 // elements of 1, 2, 4, 8 or 16 bytes, moved as bytes.
+//
+// Every kept run of a column is contiguous in both arrays, and the K pages'
+// packed vectors are one contiguous output, so the whole call is a sequence
+// of block copies that writes the output strictly in order. Threads split
+// that output, not the columns: each takes an equal share of its elements,
+// whichever columns and pages they fall in, since columns of a triangle
+// differ in length.
 #ifndef TRIPACK_PACK_PAGES_H
 #define TRIPACK_PACK_PAGES_H
 
+#include "pack_kernel.h"
 #include "packed_layouts.h"
 #include "parallel_ranges.h"
+#include "vector_support.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace tripack {
+
+// Streams the packed output from this many bytes in all on: about the last
+// level cache, past which an ordinary store's read of its output line is pure
+// extra traffic.
+#ifndef TRIPACK_PACK_PAGES_STREAMING_BYTES
+#define TRIPACK_PACK_PAGES_STREAMING_BYTES (std::size_t{16} << 20)
+#endif
+inline constexpr std::size_t packPagesStreamingBytes = TRIPACK_PACK_PAGES_STREAMING_BYTES;
+
+namespace kernels {
+
+// The column whose packed run holds `position` (below the page's packed
+// length): the last column that starts at or before it, which passes over
+// the empty column of a layout without the diagonal.
+inline std::size_t columnHolding(std::size_t position, std::size_t order, Layout layout) {
+    std::size_t low = 0;
+    std::size_t high = order;  // storedColumnStart(low) <= position < start of high, or high == order
+    while (high - low > 1) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (storedColumnStart(middle, order, layout) <= position) {
+            low = middle;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+// Output element `index` of `parts` equal shares of `total`, moved down to
+// the start of a 64-byte line of the output where the output's alignment
+// allows, so that no two threads write the same line.
+inline std::size_t shareStart(std::size_t index, unsigned parts, std::size_t total, const unsigned char* packed,
+                              std::size_t width) {
+    // Written so that no product exceeds `total`: size_t is 32 bits on some hosts.
+    const std::size_t even = total / parts * index + total % parts * index / parts;
+    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(packed) % 64;
+    if (index == 0 || index == parts || misalignment % width != 0) return even;
+    const std::size_t lead = (64 - misalignment) % 64 / width;
+    const std::size_t line = 64 / width;
+    if (even <= lead) return even;
+    return lead + (even - lead) / line * line;
+}
+
+inline void copyRun(const unsigned char* from, unsigned char* to, std::size_t bytes, bool streaming) {
+#if defined(TRIPACK_HAVE_SSE2)
+    if (streaming) {
+        streamBytes(from, to, bytes);
+        return;
+    }
+#endif
+    static_cast<void>(streaming);
+    std::memcpy(to, from, bytes);
+}
+
+// Writes output elements first .. last - 1 of all the pages' packed vectors,
+// each page `length` elements long.
+inline void packShare(const unsigned char* full, unsigned char* packed, std::size_t width, std::size_t order,
+                      std::size_t length, Layout layout, std::size_t first, std::size_t last, bool streaming) {
+    if (first >= last) return;
+    std::size_t page = first / length;
+    std::size_t position = first % length;
+    std::size_t column = columnHolding(position, order, layout);
+    const std::size_t pageBytes = order * order * width;
+    while (first < last) {
+        const std::size_t begin = storedRowBegin(column, layout);
+        const std::size_t kept = storedRowEnd(column, order, layout) - begin;
+        const std::size_t offset = position - storedColumnStart(column, order, layout);
+        const std::size_t count = kept - offset < last - first ? kept - offset : last - first;
+        copyRun(full + page * pageBytes + (column * order + begin + offset) * width, packed + first * width,
+                count * width, streaming);
+        first += count;
+        position += count;
+        if (++column == order) {
+            column = 0;
+            position = 0;
+            ++page;
+        }
+    }
+#if defined(TRIPACK_HAVE_SSE2)
+    if (streaming) _mm_sfence();
+#endif
+}
+
+// packPages with the choice of stores made by the caller.
+inline void packPagesWith(const void* full, void* packed, std::size_t width, std::size_t order, std::size_t pages,
+                          Layout layout, unsigned threads, bool streaming) {
+    std::size_t length = 0;
+    layoutLength(order, layout.diagonal, length);
+    const std::size_t total = length * pages;
+    if (total == 0) return;
+    // A share of less than a line is not worth a thread.
+    const std::size_t lines = total * width / 64;
+    const unsigned parts = threads < 1 ? 1u : (lines < threads ? static_cast<unsigned>(lines > 0 ? lines : 1) : threads);
+    const auto* from = static_cast<const unsigned char*>(full);
+    auto* to = static_cast<unsigned char*>(packed);
+    runRanges(parts, [=](unsigned index) {
+        packShare(from, to, width, order, length, layout, shareStart(index, parts, total, to, width),
+                  shareStart(index + 1, parts, total, to, width), streaming);
+    });
+}
+
+}  // namespace kernels
 
 // Packs `pages` pages of `order` rows and columns from `full` into `packed`,
 // each page's packed vector after the one before, on `threads` threads.
 inline void packPages(const void* full, void* packed, std::size_t width, std::size_t order, std::size_t pages,
                       Layout layout, unsigned threads) {
-    static_cast<void>(threads);
     std::size_t length = 0;
     layoutLength(order, layout.diagonal, length);
-    const auto* from = static_cast<const unsigned char*>(full);
-    auto* to = static_cast<unsigned char*>(packed);
-    for (std::size_t page = 0; page < pages; ++page) {
-        const unsigned char* pageFrom = from + page * order * order * width;
-        unsigned char* pageTo = to + page * length * width;
-        for (std::size_t column = 0; column < order; ++column) {
-            const std::size_t begin = storedRowBegin(column, layout);
-            const std::size_t end = storedRowEnd(column, order, layout);
-            if (end <= begin) continue;
-            std::memcpy(pageTo + storedColumnStart(column, order, layout) * width,
-                        pageFrom + (column * order + begin) * width, (end - begin) * width);
-        }
-    }
+    const bool streaming = length * pages * width >= packPagesStreamingBytes;
+    kernels::packPagesWith(full, packed, width, order, pages, layout, threads, streaming);
 }
 
 }  // namespace tripack
