@@ -16,6 +16,7 @@
 #include "parallel_ranges.h"
 #include "vector_support.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -64,10 +65,44 @@ inline std::size_t shareStart(std::size_t index, unsigned parts, std::size_t tot
     return lead + (even - lead) / line * line;
 }
 
+#if defined(TRIPACK_HAVE_SSE2)
+// How far ahead of its copy a run reads: the hardware's own prefetch starts
+// late on each of the short runs, which left one thread well short of a
+// plain memcpy of the same bytes.
+inline constexpr std::size_t readAheadBytes = 1024;
+
+inline void prefetchRange(const unsigned char* from, std::size_t bytes) {
+    for (std::size_t line = 0; line < bytes; line += 64) {
+        _mm_prefetch(reinterpret_cast<const char*>(from + line), _MM_HINT_T0);
+    }
+}
+
+// streamBytes in 64-byte lines, reading ahead within the run only.
+inline void streamRun(const unsigned char* from, unsigned char* to, std::size_t bytes) {
+    const std::size_t head = std::min(bytes, (64 - reinterpret_cast<std::uintptr_t>(to) % 64) % 64);
+    streamBytes(from, to, head);
+    from += head;
+    to += head;
+    bytes -= head;
+    for (; bytes >= 64; bytes -= 64, from += 64, to += 64) {
+        if (bytes >= readAheadBytes + 64) _mm_prefetch(reinterpret_cast<const char*>(from + readAheadBytes), _MM_HINT_T0);
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+        const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
+        const __m128i fourth = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to), first);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), second);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + 32), third);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + 48), fourth);
+    }
+    streamBytes(from, to, bytes);
+}
+#endif
+
 inline void copyRun(const unsigned char* from, unsigned char* to, std::size_t bytes, bool streaming) {
 #if defined(TRIPACK_HAVE_SSE2)
     if (streaming) {
-        streamBytes(from, to, bytes);
+        streamRun(from, to, bytes);
         return;
     }
 #endif
@@ -89,14 +124,29 @@ inline void packShare(const unsigned char* full, unsigned char* packed, std::siz
         const std::size_t kept = storedRowEnd(column, order, layout) - begin;
         const std::size_t offset = position - storedColumnStart(column, order, layout);
         const std::size_t count = kept - offset < last - first ? kept - offset : last - first;
-        copyRun(full + page * pageBytes + (column * order + begin + offset) * width, packed + first * width,
-                count * width, streaming);
+        const unsigned char* from = full + page * pageBytes + (column * order + begin + offset) * width;
+        std::size_t nextPage = page;
+        std::size_t nextColumn = column + 1;
+        if (nextColumn == order) {
+            nextColumn = 0;
+            ++nextPage;
+        }
+#if defined(TRIPACK_HAVE_SSE2)
+        // The next run's start, while this run is copied.
+        if (first + count < last) {
+            const std::size_t nextBegin = storedRowBegin(nextColumn, layout);
+            const std::size_t nextKept = (storedRowEnd(nextColumn, order, layout) - nextBegin) * width;
+            prefetchRange(full + nextPage * pageBytes + (nextColumn * order + nextBegin) * width,
+                          std::min({nextKept, (last - first - count) * width, readAheadBytes}));
+        }
+#endif
+        copyRun(from, packed + first * width, count * width, streaming);
         first += count;
         position += count;
-        if (++column == order) {
-            column = 0;
+        column = nextColumn;
+        if (nextPage != page) {
+            page = nextPage;
             position = 0;
-            ++page;
         }
     }
 #if defined(TRIPACK_HAVE_SSE2)
