@@ -5,9 +5,9 @@
 // Every kept run of a column is contiguous in both arrays, and the K pages'
 // packed vectors are one contiguous output, so the whole call is a sequence
 // of block copies that writes the output strictly in order. Threads split
-// that output, not the columns: each takes an equal share of its elements,
-// whichever columns and pages they fall in, since columns of a triangle
-// differ in length.
+// that output, not the columns: into shares of equal element count, whichever
+// columns and pages they fall in, since columns of a triangle differ in
+// length; every share starts on a line of the output.
 #ifndef TRIPACK_PACK_PAGES_H
 #define TRIPACK_PACK_PAGES_H
 
@@ -17,6 +17,7 @@
 #include "vector_support.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -154,21 +155,40 @@ inline void packShare(const unsigned char* full, unsigned char* packed, std::siz
 #endif
 }
 
+// Each thread packs this many shares of the output on average: threads start
+// one after another, slowly on some hosts, so the first to start take more
+// shares than the last, and all finish together.
+inline constexpr unsigned sharesPerThread = 8;
+
 // packPages with the choice of stores made by the caller.
 inline void packPagesWith(const void* full, void* packed, std::size_t width, std::size_t order, std::size_t pages,
                           Layout layout, unsigned threads, bool streaming) {
     std::size_t length = 0;
     layoutLength(order, layout.diagonal, length);
     const std::size_t total = length * pages;
-    if (total == 0) return;
-    // A share of less than a line is not worth a thread.
-    const std::size_t lines = total * width / 64;
-    const unsigned parts = threads < 1 ? 1u : (lines < threads ? static_cast<unsigned>(lines > 0 ? lines : 1) : threads);
     const auto* from = static_cast<const unsigned char*>(full);
     auto* to = static_cast<unsigned char*>(packed);
-    runRanges(parts, [=](unsigned index) {
-        packShare(from, to, width, order, length, layout, shareStart(index, parts, total, to, width),
-                  shareStart(index + 1, parts, total, to, width), streaming);
+    // No share is smaller than a line.
+    const std::size_t lines = total * width / 64;
+    const unsigned threadCount = threads < fillThreadLimit ? threads : fillThreadLimit;
+    if (threadCount <= 1 || lines < 2) {
+        packShare(from, to, width, order, length, layout, 0, total, streaming);
+        return;
+    }
+    const auto shares = static_cast<unsigned>(std::min<std::size_t>(std::size_t{threadCount} * sharesPerThread, lines));
+    const unsigned workers = std::min(threadCount, shares);
+    const auto packOneShare = [=](unsigned share) {
+        packShare(from, to, width, order, length, layout, shareStart(share, shares, total, to, width),
+                  shareStart(share + 1, shares, total, to, width), streaming);
+    };
+    // Worker k packs share k, then whichever shares are left, one at a time.
+    std::atomic<unsigned> nextShare{workers};
+    runRanges(workers, [&](unsigned worker) {
+        packOneShare(worker);
+        for (unsigned share = nextShare.fetch_add(1, std::memory_order_relaxed); share < shares;
+             share = nextShare.fetch_add(1, std::memory_order_relaxed)) {
+            packOneShare(share);
+        }
     });
 }
 
