@@ -24,9 +24,9 @@
 
 namespace tripack {
 
-// Streams the packed output from this many bytes in all on: about the last
-// level cache, past which an ordinary store's read of its output line is pure
-// extra traffic.
+// Streams the packed output from this many bytes in all on: past about the
+// size of the last-level cache, the read of each output line that an ordinary
+// store costs is traffic that nothing reuses.
 #ifndef TRIPACK_PACK_PAGES_STREAMING_BYTES
 #define TRIPACK_PACK_PAGES_STREAMING_BYTES (std::size_t{16} << 20)
 #endif
@@ -51,9 +51,9 @@ inline std::size_t columnHolding(std::size_t position, std::size_t order, Layout
     return low;
 }
 
-// Output element `index` of `parts` equal shares of `total`, moved down to
-// the start of a 64-byte line of the output where the output's alignment
-// allows, so that no two threads write the same line.
+// The first output element of share `index` of `parts` equal shares of
+// `total` elements, moved down to the start of a 64-byte line of the output
+// where the output's alignment allows, so that no two shares write one line.
 inline std::size_t shareStart(std::size_t index, unsigned parts, std::size_t total, const unsigned char* packed,
                               std::size_t width) {
     // Written so that no product exceeds `total`: size_t is 32 bits on some hosts.
@@ -67,9 +67,9 @@ inline std::size_t shareStart(std::size_t index, unsigned parts, std::size_t tot
 }
 
 #if defined(TRIPACK_HAVE_SSE2)
-// How far ahead of its copy a run reads: the hardware's own prefetch starts
-// late on each of the short runs, which left one thread well short of a
-// plain memcpy of the same bytes.
+// How far ahead of its copy a run reads. The hardware's prefetch starts over
+// at each column's run, and the runs are short, so without this one thread
+// keeps too few loads in flight across the jumps between columns.
 inline constexpr std::size_t readAheadBytes = 1024;
 
 inline void prefetchRange(const unsigned char* from, std::size_t bytes) {

@@ -133,24 +133,28 @@ std::vector<unsigned char> expectedPacked(const Case& c, const std::vector<unsig
     return packed;
 }
 
-// Runs one way of packing on every placement of input and output in a line
-// and on 1, 3 and 7 threads, against the expected bytes and untouched guards.
+// Runs one way of packing on 1, 3 and 7 threads, each with input and output
+// at a few places in a 64-byte line, against the expected bytes and
+// untouched guards.
 template <typename Pack>
 void checkPlacementsAndThreads(const Case& c, const Pack& pack) {
     const std::vector<unsigned char> full = pagesOfElements(c);
     const std::vector<unsigned char> expected = expectedPacked(c, full);
-    const std::size_t placements[][2] = {{0, 0}, {1, 3}, {5, 2}};  // input, output offsets in elements
-    for (const auto& placement : placements) {
-        for (const unsigned threads : {1u, 3u, 7u}) {
-            PlacedBuffer input = placedBuffer(full.size(), placement[0] * c.width % 64);
-            if (!full.empty()) std::memcpy(input.data(), full.data(), full.size());
-            PlacedBuffer output = placedBuffer(expected.size(), placement[1] * c.width % 64);
-            pack(input.data(), output.data(), threads);
-            std::vector<unsigned char> wanted(output.storage.size(), guardValue);
-            if (!expected.empty()) std::memcpy(wanted.data() + output.start, expected.data(), expected.size());
-            ASSERT_TRUE(output.storage == wanted)
-                << describe(c) << ", " << threads << " threads, offsets " << placement[0] << " and " << placement[1];
-        }
+    struct Run {
+        unsigned threads;
+        std::size_t inputOffset;  // in elements
+        std::size_t outputOffset;
+    };
+    const Run runs[] = {{1, 0, 0}, {1, 5, 2}, {3, 1, 3}, {7, 0, 0}, {7, 5, 2}};
+    for (const Run& run : runs) {
+        PlacedBuffer input = placedBuffer(full.size(), run.inputOffset * c.width % 64);
+        if (!full.empty()) std::memcpy(input.data(), full.data(), full.size());
+        PlacedBuffer output = placedBuffer(expected.size(), run.outputOffset * c.width % 64);
+        pack(input.data(), output.data(), run.threads);
+        std::vector<unsigned char> wanted(output.storage.size(), guardValue);
+        if (!expected.empty()) std::memcpy(wanted.data() + output.start, expected.data(), expected.size());
+        ASSERT_TRUE(output.storage == wanted) << describe(c) << ", " << run.threads << " threads, offsets "
+                                              << run.inputOffset << " and " << run.outputOffset;
     }
 }
 
@@ -189,6 +193,34 @@ TEST(PackPages, StreamingStoresMatchTheClosedFormsToo) {
         checkPlacementsAndThreads(c, [&](const void* full, void* packed, unsigned threads) {
             tripack::kernels::packPagesWith(full, packed, c.width, c.order, c.pages, c.layout, threads, true);
         });
+    }
+}
+
+// One share's walk over columns and pages on its own: every range of the
+// output, wherever it starts and ends, gets the expected bytes and no others.
+TEST(PackPages, EveryRangeOfTheOutputPacksOnItsOwn) {
+    for (const std::size_t width : everyWidth) {
+        for (const Layout layout : everyLayout) {
+            const Case c{width, layout, 5, 2};
+            const std::vector<unsigned char> full = pagesOfElements(c);
+            const std::vector<unsigned char> expected = expectedPacked(c, full);
+            const std::size_t total = expected.size() / width;
+            for (const bool streaming : {false, true}) {
+                for (std::size_t first = 0; first <= total; ++first) {
+                    for (std::size_t last = first; last <= total; ++last) {
+                        std::vector<unsigned char> packed(expected.size(), guardValue);
+                        std::size_t length = 0;
+                        tripack::layoutLength(c.order, layout.diagonal, length);
+                        tripack::kernels::packShare(full.data(), packed.data(), width, c.order, length, layout, first,
+                                                    last, streaming);
+                        std::vector<unsigned char> wanted(expected.size(), guardValue);
+                        std::memcpy(wanted.data() + first * width, expected.data() + first * width,
+                                    (last - first) * width);
+                        ASSERT_TRUE(packed == wanted) << describe(c) << ", elements " << first << " to " << last;
+                    }
+                }
+            }
+        }
     }
 }
 
