@@ -33,6 +33,21 @@ void packByColumns(const Element* full, Element* packed, std::int32_t order) {
 }
 
 #if defined(TRIPACK_HAVE_SSE2)
+// Copies `bytes` bytes with every whole aligned 16-byte chunk of the
+// destination stored non-temporally; only the partial chunk at each end is
+// stored ordinarily. The caller fences once it has stored all it streams.
+inline void streamBytes(const unsigned char* from, unsigned char* to, std::size_t bytes) {
+    const std::size_t head = std::min(bytes, (16 - reinterpret_cast<std::uintptr_t>(to) % 16) % 16);
+    std::memcpy(to, from, head);
+    from += head;
+    to += head;
+    bytes -= head;
+    for (; bytes >= 16; bytes -= 16, from += 16, to += 16) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+    }
+    std::memcpy(to, from, bytes);
+}
+
 // The same copy for outputs far larger than the caches: the output is one
 // sequential stream, so its 16-byte chunks go out as non-temporal stores and
 // skip the read of each output line that an ordinary store costs. Only the
@@ -42,19 +57,9 @@ void packStreaming(const Element* full, Element* packed, std::int32_t order) {
     std::int32_t position = 0;
     std::int32_t columnBase = 0;
     for (std::int32_t column = 0; column <= order - 1; ++column) {
-        const auto* from = reinterpret_cast<const unsigned char*>(full + columnBase);
-        auto* to = reinterpret_cast<unsigned char*>(packed + position);
-        std::size_t bytes = static_cast<std::size_t>(column + 1) * sizeof(Element);
-        const std::size_t head = std::min(bytes, (16 - reinterpret_cast<std::uintptr_t>(to) % 16) % 16);
-        std::memcpy(to, from, head);
-        from += head;
-        to += head;
-        bytes -= head;
-        for (; bytes >= 16; bytes -= 16, from += 16, to += 16) {
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
-        }
-        std::memcpy(to, from, bytes);
+        streamBytes(reinterpret_cast<const unsigned char*>(full + columnBase),
+                    reinterpret_cast<unsigned char*>(packed + position),
+                    static_cast<std::size_t>(column + 1) * sizeof(Element));
         position += column + 1;
         columnBase += order;
     }
