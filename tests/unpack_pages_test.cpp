@@ -142,19 +142,19 @@ struct SkewedBytes {
     unsigned char* data;
 };
 
-// Orders around the walk's sizes for one width: lines of 64 bytes, panels of
-// 256 bytes of columns, chunks of 64 rows, and one with several panels and
-// chunks.
+// Orders around the walks' sizes for one width: lines of 64 bytes, panels of
+// 256 and 512 bytes of columns, chunks of 64 rows, and one with several
+// panels and chunks.
 std::vector<std::size_t> ordersFor(std::size_t width) {
     const std::size_t line = 64 / width;
-    const std::size_t panel = 256 / width;
+    const std::size_t widerPanel = 512 / width;
     const std::size_t chunk = 64;
     std::vector<std::size_t> orders{0, 1, 2, 3, 4, 5, 8, 13};
-    for (const std::size_t size : {line, panel, chunk}) {
+    for (const std::size_t size : {line, 256 / width, widerPanel, chunk}) {
         for (const std::size_t n : {size - 1, size, size + 1}) orders.push_back(n);
     }
     orders.push_back(chunk + line + 1);
-    orders.push_back(2 * std::max(panel, chunk) + line + 3);
+    orders.push_back(2 * std::max(widerPanel, chunk) + line + 3);
     std::sort(orders.begin(), orders.end());
     orders.erase(std::unique(orders.begin(), orders.end()), orders.end());
     return orders;
@@ -211,7 +211,7 @@ TEST(UnpackPages, GivesTheSameBitsOnAnyThreadCount) {
         std::size_t order;
         std::size_t pages;
     };
-    const Case cases[] = {{4, 203, 1}, {8, 203, 2}, {4, 40, 5}, {1, 600, 1}, {16, 77, 2}, {2, 300, 1}};
+    const Case cases[] = {{4, 403, 1}, {8, 203, 2}, {4, 40, 5}, {1, 1100, 1}, {16, 77, 2}, {2, 600, 1}};
     for (const Case& c : cases) {
         for (const Layout layout : everyLayout) {
             expectUnpacked(c.width, c.order, c.pages, layout, c.width == 16, {2, 4, 7, 16}, {c.width});

@@ -10,21 +10,26 @@
 //
 // The upper layout with its diagonal, unconjugated, at 4 and 8 bytes, takes
 // the tuned walk of unpack_kernel.h, which reads each packed element once.
-// Every other case takes the walk below, which fills the output in the same
-// panels of whole columns, 256 bytes wide, each column top to bottom in whole
-// lines with non-temporal stores, so that each page writes only what it must:
-//   - the rows every panel column keeps (upper: above the panel; lower: more
-//     than a line below it) go straight out of each column's packed run;
-//   - the other rows go through an L1 staging block a chunk of rows at a
-//     time: kept rows copied in, mirrored rows transposed in 16-byte
-//     registers from the short runs of the packed columns beside the panel,
-//     with the runs two chunks ahead prefetched into L2.
+// Every other case takes the walk below, which fills the output in panels of
+// whole columns, 512 bytes wide (twice the tuned walk's: each run beside the
+// panel costs a new page of input and of output, and wider panels halve the
+// runs), each column top to bottom in whole lines with non-temporal stores:
+//   - the rows the panel's columns do not keep go through a staging block a
+//     chunk of rows at a time, transposed in 16-byte registers from the
+//     short runs of the packed columns beside the panel, with the runs two
+//     chunks ahead prefetched into L2; the kept rows of the panel's diagonal
+//     block and the line past it are copied in;
+//   - each of those runs is also its own column's kept rows beside the
+//     panel, written out while it is at hand, so that each packed element
+//     is read from memory once; above order 8192, as in the tuned walk, the
+//     kept rows are instead copied straight from each column's packed run.
 // Each staged column carries the line it shares with the next chunk, so
 // every line of an output column is stored once, whole where it lies inside
 // the column.
 //
-// Threads split the pages' panels into contiguous ranges; a panel writes
-// only its own columns, so the result is the same for any thread count.
+// Threads take panels from a shared count; every panel writes the same
+// output elements whichever thread takes it, so the result is the same for
+// any thread count.
 #ifndef TRIPACK_UNPACK_PAGES_H
 #define TRIPACK_UNPACK_PAGES_H
 
@@ -34,7 +39,7 @@
 #include "vector_support.h"
 
 #include <algorithm>
-#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -43,7 +48,7 @@ namespace tripack {
 namespace pagewalk {
 
 inline constexpr std::size_t lineBytes = 64;
-inline constexpr std::size_t panelBytes = 256;
+inline constexpr std::size_t panelBytes = 512;
 inline constexpr std::size_t chunkRows = 64;
 // Rows ahead whose packed runs are asked for: the runs lie a column apart,
 // too many streams for the hardware prefetcher to follow.
@@ -76,9 +81,12 @@ inline void copyElement(const unsigned char* from, unsigned char* to, unsigned c
 template <std::size_t width>
 struct PortablePageMoves {
     static constexpr std::size_t lanes = 1;
+    using Flip = unsigned char;
+    static Flip flipOf(unsigned char flip) { return flip; }
     static void storeLine(const unsigned char* from, unsigned char* to) { std::memcpy(to, from, lineBytes); }
-    static void transpose(const unsigned char* const* runs, unsigned char* to, std::size_t, unsigned char flip) {
-        copyElement<width>(runs[0], to, flip);
+    static void transpose(const unsigned char* const* runs, std::size_t offset, unsigned char* to, std::size_t,
+                          Flip flip) {
+        copyElement<width>(runs[0] + offset, to, flip);
     }
     static void finish() {}
 };
@@ -138,21 +146,64 @@ struct Sse2PageMoves {
         _mm_stream_si128(target + 3, d);
     }
 
-    // The top byte of every element, to flip the mirrors' sign bits with.
-    static __m128i topBits(unsigned char flip) {
-        alignas(16) unsigned char mask[16] = {};
-        for (std::size_t k = width - 1; k < 16; k += width) mask[k] = flip;
-        return _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
+    // `flip` in the top byte of every element, to flip the mirrors' sign
+    // bits with.
+    using Flip = __m128i;
+    static Flip flipOf(unsigned char flip) {
+        const auto top = static_cast<int>(static_cast<unsigned>(flip) << 24);
+        if constexpr (width == 1) {
+            return _mm_set1_epi8(static_cast<char>(flip));
+        } else if constexpr (width == 2) {
+            return _mm_set1_epi16(static_cast<short>(flip << 8));
+        } else if constexpr (width == 4) {
+            return _mm_set1_epi32(top);
+        } else if constexpr (width == 8) {
+            return _mm_set_epi32(top, 0, top, 0);
+        } else {
+            return _mm_set_epi32(top, 0, 0, 0);
+        }
     }
+
+    static void transpose(const unsigned char* const* runs, std::size_t offset, unsigned char* to,
+                          std::size_t toStride, Flip flip) {
+        if constexpr (width == 4) {
+            const __m128i a = load(runs[0] + offset, flip);
+            const __m128i b = load(runs[1] + offset, flip);
+            const __m128i c = load(runs[2] + offset, flip);
+            const __m128i d = load(runs[3] + offset, flip);
+            const __m128i ab0 = _mm_unpacklo_epi32(a, b);
+            const __m128i cd0 = _mm_unpacklo_epi32(c, d);
+            const __m128i ab1 = _mm_unpackhi_epi32(a, b);
+            const __m128i cd1 = _mm_unpackhi_epi32(c, d);
+            store(to, _mm_unpacklo_epi64(ab0, cd0));
+            store(to + toStride, _mm_unpackhi_epi64(ab0, cd0));
+            store(to + 2 * toStride, _mm_unpacklo_epi64(ab1, cd1));
+            store(to + 3 * toStride, _mm_unpackhi_epi64(ab1, cd1));
+        } else if constexpr (width == 8) {
+            const __m128i a = load(runs[0] + offset, flip);
+            const __m128i b = load(runs[1] + offset, flip);
+            store(to, _mm_unpacklo_epi64(a, b));
+            store(to + toStride, _mm_unpackhi_epi64(a, b));
+        } else {
+            transposeByStages(runs, offset, to, toStride, flip);
+        }
+    }
+
+    static void finish() { _mm_sfence(); }
+
+private:
+    static __m128i load(const unsigned char* from, Flip flip) {
+        return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), flip);
+    }
+    static void store(unsigned char* to, __m128i value) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), value); }
 
     // Interleaving pairs of registers at units of width, 2 width, ... 8
     // bytes transposes them; the result comes out in bit-reversed order.
-    static void transpose(const unsigned char* const* runs, unsigned char* to, std::size_t toStride,
-                          unsigned char flip) {
-        const __m128i mask = topBits(flip);
+    static void transposeByStages(const unsigned char* const* runs, std::size_t offset, unsigned char* to,
+                                  std::size_t toStride, Flip flip) {
         __m128i rows[lanes];
         for (std::size_t k = 0; k < lanes; ++k) {
-            rows[k] = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(runs[k])), mask);
+            rows[k] = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(runs[k] + offset)), flip);
         }
         interleaveFrom<width>(rows);
         for (std::size_t k = 0; k < lanes; ++k) {
@@ -160,9 +211,6 @@ struct Sse2PageMoves {
         }
     }
 
-    static void finish() { _mm_sfence(); }
-
-private:
     template <std::size_t unit>
     static void interleaveFrom(__m128i (&rows)[lanes]) {
         if constexpr (unit <= 8) {
@@ -186,6 +234,8 @@ struct PageWalk {
     Layout layout;
     unsigned char flip;
     const unsigned char* diagonalValue;
+    // Whether each run beside a panel is also written to its own column.
+    bool beside;
 
     bool upper() const { return layout.triangle == Triangle::upper; }
 
@@ -228,47 +278,94 @@ void writeColumnLines(const RowAt& rowAt, unsigned char* column, std::ptrdiff_t 
     }
 }
 
-// Mirrored elements (r, c) for rows r in [firstRow, endRow) and columns c in
-// [firstColumn, endColumn) of the panel, into staged column c at row r:
-// element c of packed column r. Whole blocks of registers are transposed,
-// the rest moved one by one.
+// A rectangle of mirrored elements, (r, c) for rows r in [firstRow, endRow)
+// and columns c in [firstColumn, endColumn) of the panel; the runs of rows
+// below prefetchLimit are prefetched ahead, and with `beside` each run is
+// also written to its own column.
+struct MirrorBlock {
+    std::size_t firstRow;
+    std::size_t endRow;
+    std::size_t firstColumn;
+    std::size_t endColumn;
+    std::size_t prefetchLimit;
+    bool beside;
+};
+
+// The staged rows of a lower-layout panel end a line past it.
+template <std::size_t width>
+std::size_t lowerStagedEnd(std::size_t order, std::size_t first) {
+    return std::min(order, first + Shape<width>::columns + Shape<width>::line);
+}
+
+// The rows beside the panel of column `column`, whose packed run there the
+// panel's mirrors have just been read from, are also that column's own kept
+// rows there: they are written while the run is at hand, on that column's
+// line grid, so that over the panels each output column is written top to
+// bottom in whole lines and each packed element is read from memory once.
+// A lower-layout column's own panel has staged its rows to a line past it,
+// or to its end.
+template <typename Moves, std::size_t width>
+void writeRunBeside(const PageWalk& page, const PanelPlace<width>& panel, std::size_t column) {
+    constexpr std::size_t columns = Shape<width>::columns;
+    std::size_t from = panel.first;
+    if (!page.upper()) from = std::max(from, lowerStagedEnd<width>(page.order, column / columns * columns));
+    if (from >= page.order) return;
+    unsigned char* output = page.full + column * page.order * width;
+    const auto offset = static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(output) % lineBytes / width);
+    const std::size_t to = panel.first + panel.count;
+    const auto order = static_cast<std::ptrdiff_t>(page.order);
+    const std::ptrdiff_t limit = to == page.order ? order : static_cast<std::ptrdiff_t>(to) - offset;
+    const unsigned char* zero = page.packed + page.rowZero(column) * width;
+    const auto rowAt = [zero](std::ptrdiff_t row) { return zero + static_cast<std::size_t>(row) * width; };
+    writeColumnLines<Moves, width>(rowAt, output, static_cast<std::ptrdiff_t>(from) - offset, limit, order);
+}
+
+// Element c of packed column r into staged column c at row r, for the
+// block's rectangle. Whole blocks of registers are transposed, the rest
+// moved one by one.
 template <typename Moves, std::size_t width>
 void stageMirrorBlock(const PageWalk& page, const PanelPlace<width>& panel, Staging<width>& stage,
-                      std::size_t chunkStart, std::size_t firstRow, std::size_t endRow, std::size_t firstColumn,
-                      std::size_t endColumn, std::size_t prefetchLimit) {
+                      std::size_t chunkStart, const MirrorBlock& block) {
     constexpr std::size_t lanes = Moves::lanes;
     constexpr std::size_t line = Shape<width>::line;
+    const auto flip = Moves::flipOf(page.flip);
     const auto staged = [&](std::size_t column, std::size_t row) {
         return stage[column - panel.first] + (line + row - chunkStart) * width;
     };
-    const auto runOf = [&](std::size_t row) { return page.packed + (page.rowZero(row) + firstColumn) * width; };
-    const std::size_t runBytes = (endColumn - firstColumn) * width;
-    const std::size_t blockColumns = endColumn - (endColumn - firstColumn) % lanes;
-    std::size_t row = firstRow;
-    for (; row + lanes <= endRow; row += lanes) {
+    const auto runOf = [&](std::size_t row) {
+        return page.packed + (page.rowZero(row) + block.firstColumn) * width;
+    };
+    // The line before each run too, which a write beside may start in.
+    const std::size_t before = block.beside ? lineBytes : 0;
+    const std::size_t prefetchBytes = (block.endColumn - block.firstColumn) * width + before;
+    const std::size_t blockColumns = block.endColumn - (block.endColumn - block.firstColumn) % lanes;
+    std::size_t row = block.firstRow;
+    for (; row + lanes <= block.endRow; row += lanes) {
         const unsigned char* runs[lanes];
         for (std::size_t k = 0; k < lanes; ++k) {
             runs[k] = runOf(row + k);
-            if (row + k + prefetchRows < prefetchLimit) {
-                kernels::prefetchBytes(runOf(row + k + prefetchRows), runBytes);
+            if (row + k + prefetchRows < block.prefetchLimit) {
+                kernels::prefetchBytes(runOf(row + k + prefetchRows) - before, prefetchBytes);
             }
         }
-        for (std::size_t column = firstColumn; column < blockColumns; column += lanes) {
-            const unsigned char* block[lanes];
-            for (std::size_t k = 0; k < lanes; ++k) block[k] = runs[k] + (column - firstColumn) * width;
-            Moves::transpose(block, staged(column, row), Shape<width>::stagedColumnBytes, page.flip);
+        for (std::size_t column = block.firstColumn; column < blockColumns; column += lanes) {
+            Moves::transpose(runs, (column - block.firstColumn) * width, staged(column, row),
+                             Shape<width>::stagedColumnBytes, flip);
         }
         for (std::size_t k = 0; k < lanes; ++k) {
-            for (std::size_t column = blockColumns; column < endColumn; ++column) {
-                copyElement<width>(runs[k] + (column - firstColumn) * width, staged(column, row + k), page.flip);
+            for (std::size_t column = blockColumns; column < block.endColumn; ++column) {
+                copyElement<width>(runs[k] + (column - block.firstColumn) * width, staged(column, row + k),
+                                   page.flip);
             }
+            if (block.beside) writeRunBeside<Moves>(page, panel, row + k);
         }
     }
-    for (; row < endRow; ++row) {
+    for (; row < block.endRow; ++row) {
         const unsigned char* run = runOf(row);
-        for (std::size_t column = firstColumn; column < endColumn; ++column) {
-            copyElement<width>(run + (column - firstColumn) * width, staged(column, row), page.flip);
+        for (std::size_t column = block.firstColumn; column < block.endColumn; ++column) {
+            copyElement<width>(run + (column - block.firstColumn) * width, staged(column, row), page.flip);
         }
+        if (block.beside) writeRunBeside<Moves>(page, panel, row);
     }
 }
 
@@ -304,20 +401,21 @@ void stageChunk(const PageWalk& page, const PanelPlace<width>& panel, Staging<wi
     const std::size_t blockEnd = std::min(endRow, panelEnd);
     if (page.upper()) {
         for (std::size_t row = blockBegin; row < blockEnd; ++row) {
-            stageMirrorBlock<Moves>(page, panel, stage, firstRow, row, row + 1, panel.first, row, 0);
+            stageMirrorBlock<Moves>(page, panel, stage, firstRow, {row, row + 1, panel.first, row, 0, false});
         }
         const std::size_t outside = std::max(firstRow, panelEnd);
         if (outside < endRow) {
-            stageMirrorBlock<Moves>(page, panel, stage, firstRow, outside, endRow, panel.first, panelEnd, order);
+            stageMirrorBlock<Moves>(page, panel, stage, firstRow,
+                                    {outside, endRow, panel.first, panelEnd, order, page.beside});
         }
     } else {
         const std::size_t outside = std::min(endRow, panel.first);
         if (firstRow < outside) {
-            stageMirrorBlock<Moves>(page, panel, stage, firstRow, firstRow, outside, panel.first, panelEnd,
-                                    panel.first);
+            stageMirrorBlock<Moves>(page, panel, stage, firstRow,
+                                    {firstRow, outside, panel.first, panelEnd, panel.first, page.beside});
         }
         for (std::size_t row = blockBegin; row < blockEnd; ++row) {
-            stageMirrorBlock<Moves>(page, panel, stage, firstRow, row, row + 1, row + 1, panelEnd, 0);
+            stageMirrorBlock<Moves>(page, panel, stage, firstRow, {row, row + 1, row + 1, panelEnd, 0, false});
         }
     }
 }
@@ -344,9 +442,10 @@ void writeStagedRows(const PageWalk& page, const PanelPlace<width>& panel, Stagi
     }
 }
 
-// The rows firstRow .. order - 1 of each panel column, or those from
-// firstRow, on its line grid, below `endRow`, straight from its packed run:
-// one sequential copy per column, for rows every panel column keeps.
+// The rows from firstRow, on each panel column's line grid, below endRow
+// (all of them at the column's end), straight from its packed run: one
+// sequential copy per column, for rows every panel column keeps, at the
+// orders where no other panel writes them.
 template <typename Moves, std::size_t width>
 void writeKeptRows(const PageWalk& page, const PanelPlace<width>& panel, std::size_t firstRow, std::size_t endRow) {
     const auto order = static_cast<std::ptrdiff_t>(page.order);
@@ -379,78 +478,68 @@ void unpackPanel(const PageWalk& page, std::size_t first, Staging<width>& stage)
     if (page.upper()) {
         stagedBegin = first;
         if (first > 0) {
-            writeKeptRows<Moves>(page, panel, 0, first);
+            if (!page.beside) writeKeptRows<Moves>(page, panel, 0, first);
             for (std::size_t j = 0; j < panel.count; ++j) {
                 std::memcpy(stage[j], page.packed + (page.rowZero(first + j) + first - line) * width, line * width);
             }
         }
     } else {
-        stagedEnd = std::min(order, first + panel.count + line);
+        stagedEnd = lowerStagedEnd<width>(order, first);
     }
     for (std::size_t row = stagedBegin; row < stagedEnd; row += chunkRows) {
         const std::size_t endRow = std::min(row + chunkRows, stagedEnd);
         stageChunk<Moves>(page, panel, stage, row, endRow);
         writeStagedRows<Moves>(page, panel, stage, row, endRow);
     }
-    if (stagedEnd < order) writeKeptRows<Moves>(page, panel, stagedEnd, order);
+    if (!page.beside && stagedEnd < order) writeKeptRows<Moves>(page, panel, stagedEnd, order);
 }
 
-// Items first .. end - 1 of the output's pages times panels.
-template <typename Moves, std::size_t width>
-void unpackItems(PageWalk page, std::size_t length, std::size_t first, std::size_t end) {
-    alignas(64) Staging<width> stage;
-    const std::size_t panels = (page.order + Shape<width>::columns - 1) / Shape<width>::columns;
-    const unsigned char* packed = page.packed;
-    unsigned char* full = page.full;
-    for (std::size_t item = first; item < end; ++item) {
-        const std::size_t pageIndex = item / panels;
-        page.packed = packed + pageIndex * length * width;
-        page.full = full + pageIndex * page.order * page.order * width;
-        unpackPanel<Moves, width>(page, item % panels * Shape<width>::columns, stage);
+// Threads take the pages' panels one at a time from a shared count, the
+// heaviest first, so that a thread the machine runs slower takes fewer and
+// none waits long on the others. Claim k is panel panelOf(k) of its page.
+struct PanelClaims {
+    std::atomic<std::size_t> next{0};
+    std::size_t panels;
+    std::size_t items;
+    bool lastFirst;
+
+    PanelClaims(std::size_t panels_, std::size_t pages, bool lastFirst_)
+        : panels(panels_), items(panels_ * pages), lastFirst(lastFirst_) {}
+    bool claim(std::size_t& page, std::size_t& panel) {
+        const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
+        if (k >= items) return false;
+        page = k / panels;
+        panel = lastFirst ? panels - 1 - k % panels : k % panels;
+        return true;
     }
-    Moves::finish();
-}
-
-// The first item of each of `ranges` contiguous ranges of about equal work,
-// and the end after them; the pages' panels all weigh the same but for the
-// tuned walk's, which weighs each panel by the rows at and below it.
-struct ItemRanges {
-    std::array<std::size_t, fillThreadLimit + 1> start{};
-    unsigned count = 1;
+    unsigned threadsFor(unsigned threads) const {
+        return static_cast<unsigned>(std::clamp<std::size_t>(std::min<std::size_t>(threads, items), 1, fillThreadLimit));
+    }
 };
 
-inline ItemRanges splitItems(std::size_t pages, std::size_t panels, std::size_t order, std::size_t panelColumns,
-                             unsigned threads, bool weighByRows) {
-    ItemRanges ranges;
-    const std::size_t items = pages * panels;
-    ranges.count = static_cast<unsigned>(std::min<std::size_t>({threads == 0 ? 1u : threads, items, fillThreadLimit}));
-    if (ranges.count == 0) ranges.count = 1;
-    const auto weight = [&](std::size_t item) {
-        return weighByRows ? order - item % panels * panelColumns : std::size_t{1};
-    };
-    if (!weighByRows || pages >= ranges.count) {
-        for (unsigned k = 0; k <= ranges.count; ++k) ranges.start[k] = items / ranges.count * k + items % ranges.count * k / ranges.count;
-        return ranges;
-    }
-    double total = 0;
-    for (std::size_t item = 0; item < items; ++item) total += static_cast<double>(weight(item));
-    double before = 0;
-    unsigned next = 1;
-    for (std::size_t item = 0; item < items && next < ranges.count; ++item) {
-        while (next < ranges.count && before >= total * next / ranges.count) ranges.start[next++] = item;
-        before += static_cast<double>(weight(item));
-    }
-    while (next < ranges.count) ranges.start[next++] = items;
-    ranges.start[ranges.count] = items;
-    return ranges;
-}
+// Above this order, writing each run to its own column costs more than
+// reading the kept rows a second time, as in the tuned walk.
+inline constexpr std::size_t largestBesideOrder = static_cast<std::size_t>(kernels::largestUpperFromRunsOrder);
 
 template <typename Moves, std::size_t width>
-void unpackGeneral(const PageWalk& page, std::size_t length, std::size_t pages, unsigned threads) {
-    const std::size_t panels = (page.order + Shape<width>::columns - 1) / Shape<width>::columns;
-    const ItemRanges ranges = splitItems(pages, panels, page.order, Shape<width>::columns, threads, false);
-    runRanges(ranges.count, [&](unsigned k) {
-        unpackItems<Moves, width>(page, length, ranges.start[k], ranges.start[k + 1]);
+void unpackGeneral(PageWalk page, std::size_t length, std::size_t pages, unsigned threads) {
+    constexpr std::size_t columns = Shape<width>::columns;
+    const std::size_t order = page.order;
+    page.beside = order <= largestBesideOrder;
+    // With the runs beside, the upper layout's first panels and the lower
+    // layout's last ones write the most.
+    PanelClaims claims((order + columns - 1) / columns, pages, page.beside && !page.upper());
+    runRanges(claims.threadsFor(threads), [&](unsigned) {
+        alignas(64) Staging<width> stage;
+        PageWalk own = page;
+        std::size_t pageIndex = 0;
+        std::size_t panel = 0;
+        while (claims.claim(pageIndex, panel)) {
+            own.packed = page.packed + pageIndex * length * width;
+            own.full = page.full + pageIndex * order * order * width;
+            unpackPanel<Moves, width>(own, panel * columns, stage);
+        }
+        Moves::finish();
     });
 }
 
@@ -472,23 +561,17 @@ void unpackAnyPath(const PageWalk& page, std::size_t length, std::size_t pages, 
 template <typename Element>
 void unpackTuned(const void* packed, void* full, std::size_t order, std::size_t length, std::size_t pages,
                  unsigned threads) {
-    using Shape = kernels::DefaultShape<Element>;
-    const auto columns = static_cast<std::size_t>(Shape::columns);
-    const std::size_t panels = (order + columns - 1) / columns;
-    const ItemRanges ranges = splitItems(pages, panels, order, columns, threads, true);
+    const auto columns = static_cast<std::size_t>(kernels::DefaultShape<Element>::columns);
+    PanelClaims claims((order + columns - 1) / columns, pages, false);
     const auto* from = static_cast<const Element*>(packed);
     auto* to = static_cast<Element*>(full);
     const auto n = static_cast<std::int32_t>(order);
-    runRanges(ranges.count, [&](unsigned k) {
-        std::size_t item = ranges.start[k];
-        const std::size_t end = ranges.start[k + 1];
-        while (item < end) {
-            const std::size_t page = item / panels;
-            const std::size_t pageEnd = std::min(end, (page + 1) * panels);
-            unpackSymmetricPanels(from + page * length, to + page * order * order, n,
-                                  static_cast<std::int32_t>(item - page * panels),
-                                  static_cast<std::int32_t>(pageEnd - page * panels));
-            item = pageEnd;
+    runRanges(claims.threadsFor(threads), [&](unsigned) {
+        std::size_t page = 0;
+        std::size_t panel = 0;
+        while (claims.claim(page, panel)) {
+            const auto first = static_cast<std::int32_t>(panel);
+            unpackSymmetricPanels(from + page * length, to + page * order * order, n, first, first + 1);
         }
     });
 }
@@ -551,7 +634,7 @@ inline void unpackPages(const void* packed, void* full, std::size_t width, std::
     }
     const pagewalk::PageWalk page{static_cast<const unsigned char*>(packed), static_cast<unsigned char*>(full), order,
                                   layout, static_cast<unsigned char>(conjugateMirror ? 0x80u : 0u),
-                                  static_cast<const unsigned char*>(diagonalValue)};
+                                  static_cast<const unsigned char*>(diagonalValue), false};
     switch (width) {
         case 1: pagewalk::unpackAnyPath<1>(page, length, pages, threads); break;
         case 2: pagewalk::unpackAnyPath<2>(page, length, pages, threads); break;
