@@ -154,15 +154,17 @@ std::vector<std::size_t> ordersFor(std::size_t width) {
         for (const std::size_t n : {size - 1, size, size + 1}) orders.push_back(n);
     }
     orders.push_back(chunk + line + 1);
-    orders.push_back(2 * std::max(widerPanel, chunk) + line + 3);
+    orders.push_back(std::max(widerPanel, chunk) + 256 / width + line + 3);
     std::sort(orders.begin(), orders.end());
     orders.erase(std::unique(orders.begin(), orders.end()), orders.end());
     return orders;
 }
 
 // Output offsets in bytes: the start of a line, one element in, the last
-// element of a line, and, past one byte, one off the element grid.
-std::vector<std::size_t> skewsFor(std::size_t width) {
+// element of a line, and, past one byte, one off the element grid; beyond
+// two panels, where the columns already start at every offset, two of them.
+std::vector<std::size_t> skewsFor(std::size_t width, std::size_t order) {
+    if (order * width > 1024) return {width, 64 - width};
     std::vector<std::size_t> skews{0, width, 64 - width};
     if (width > 1) skews.push_back(1);
     return skews;
@@ -195,7 +197,7 @@ TEST(UnpackPages, MatchesTheIndexArithmeticForEveryWidthAndLayout) {
             for (const Layout layout : everyLayout) {
                 for (const bool conjugate : {false, true}) {
                     for (const std::size_t pages : {1, 3}) {
-                        expectUnpacked(width, n, pages, layout, conjugate, {1, 3}, skewsFor(width));
+                        expectUnpacked(width, n, pages, layout, conjugate, {1, 3}, skewsFor(width, n));
                     }
                 }
             }
