@@ -12,17 +12,17 @@
 // the tuned walk of unpack_kernel.h, which reads each packed element once.
 // Every other case takes the walk below, which fills the output in panels of
 // whole columns, 512 bytes wide (twice the tuned walk's: each run beside the
-// panel costs a new page of input and of output, and wider panels halve the
-// runs), each column top to bottom in whole lines with non-temporal stores:
-//   - the rows the panel's columns do not keep go through a staging block a
-//     chunk of rows at a time, transposed in 16-byte registers from the
-//     short runs of the packed columns beside the panel, with the runs two
-//     chunks ahead prefetched into L2; the kept rows of the panel's diagonal
-//     block and the line past it are copied in;
-//   - each of those runs is also its own column's kept rows beside the
-//     panel, written out while it is at hand, so that each packed element
-//     is read from memory once; above order 8192, as in the tuned walk, the
-//     kept rows are instead copied straight from each column's packed run.
+// panel costs a new page of input, and wider panels halve the runs), each
+// column top to bottom in whole lines with non-temporal stores:
+//   - the rows every panel column keeps (upper: above the panel; lower: more
+//     than a line below it) go straight out of each column's packed run;
+//   - the other rows go through a staging block a chunk of rows at a time:
+//     mirrored rows transposed in 16-byte registers from the short runs of
+//     the packed columns beside the panel, with the runs two chunks ahead
+//     prefetched into L2, and kept rows copied in.
+// So the kept rows are read twice, once for their own column and once for
+// their mirrors; writing each run to its own column as well, which the tuned
+// walk does, costs a new page of output per run and is slower here.
 // Each staged column carries the line it shares with the next chunk, so
 // every line of an output column is stored once, whole where it lies inside
 // the column.
@@ -234,8 +234,6 @@ struct PageWalk {
     Layout layout;
     unsigned char flip;
     const unsigned char* diagonalValue;
-    // Whether each run beside a panel is also written to its own column.
-    bool beside;
 
     bool upper() const { return layout.triangle == Triangle::upper; }
 
@@ -280,44 +278,19 @@ void writeColumnLines(const RowAt& rowAt, unsigned char* column, std::ptrdiff_t 
 
 // A rectangle of mirrored elements, (r, c) for rows r in [firstRow, endRow)
 // and columns c in [firstColumn, endColumn) of the panel; the runs of rows
-// below prefetchLimit are prefetched ahead, and with `beside` each run is
-// also written to its own column.
+// below prefetchLimit are prefetched ahead.
 struct MirrorBlock {
     std::size_t firstRow;
     std::size_t endRow;
     std::size_t firstColumn;
     std::size_t endColumn;
     std::size_t prefetchLimit;
-    bool beside;
 };
 
 // The staged rows of a lower-layout panel end a line past it.
 template <std::size_t width>
 std::size_t lowerStagedEnd(std::size_t order, std::size_t first) {
     return std::min(order, first + Shape<width>::columns + Shape<width>::line);
-}
-
-// The rows beside the panel of column `column`, whose packed run there the
-// panel's mirrors have just been read from, are also that column's own kept
-// rows there: they are written while the run is at hand, on that column's
-// line grid, so that over the panels each output column is written top to
-// bottom in whole lines and each packed element is read from memory once.
-// A lower-layout column's own panel has staged its rows to a line past it,
-// or to its end.
-template <typename Moves, std::size_t width>
-void writeRunBeside(const PageWalk& page, const PanelPlace<width>& panel, std::size_t column) {
-    constexpr std::size_t columns = Shape<width>::columns;
-    std::size_t from = panel.first;
-    if (!page.upper()) from = std::max(from, lowerStagedEnd<width>(page.order, column / columns * columns));
-    if (from >= page.order) return;
-    unsigned char* output = page.full + column * page.order * width;
-    const auto offset = static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(output) % lineBytes / width);
-    const std::size_t to = panel.first + panel.count;
-    const auto order = static_cast<std::ptrdiff_t>(page.order);
-    const std::ptrdiff_t limit = to == page.order ? order : static_cast<std::ptrdiff_t>(to) - offset;
-    const unsigned char* zero = page.packed + page.rowZero(column) * width;
-    const auto rowAt = [zero](std::ptrdiff_t row) { return zero + static_cast<std::size_t>(row) * width; };
-    writeColumnLines<Moves, width>(rowAt, output, static_cast<std::ptrdiff_t>(from) - offset, limit, order);
 }
 
 // Element c of packed column r into staged column c at row r, for the
@@ -335,9 +308,7 @@ void stageMirrorBlock(const PageWalk& page, const PanelPlace<width>& panel, Stag
     const auto runOf = [&](std::size_t row) {
         return page.packed + (page.rowZero(row) + block.firstColumn) * width;
     };
-    // The line before each run too, which a write beside may start in.
-    const std::size_t before = block.beside ? lineBytes : 0;
-    const std::size_t prefetchBytes = (block.endColumn - block.firstColumn) * width + before;
+    const std::size_t prefetchBytes = (block.endColumn - block.firstColumn) * width;
     const std::size_t blockColumns = block.endColumn - (block.endColumn - block.firstColumn) % lanes;
     std::size_t row = block.firstRow;
     for (; row + lanes <= block.endRow; row += lanes) {
@@ -345,7 +316,7 @@ void stageMirrorBlock(const PageWalk& page, const PanelPlace<width>& panel, Stag
         for (std::size_t k = 0; k < lanes; ++k) {
             runs[k] = runOf(row + k);
             if (row + k + prefetchRows < block.prefetchLimit) {
-                kernels::prefetchBytes(runOf(row + k + prefetchRows) - before, prefetchBytes);
+                kernels::prefetchBytes(runOf(row + k + prefetchRows), prefetchBytes);
             }
         }
         for (std::size_t column = block.firstColumn; column < blockColumns; column += lanes) {
@@ -357,7 +328,6 @@ void stageMirrorBlock(const PageWalk& page, const PanelPlace<width>& panel, Stag
                 copyElement<width>(runs[k] + (column - block.firstColumn) * width, staged(column, row + k),
                                    page.flip);
             }
-            if (block.beside) writeRunBeside<Moves>(page, panel, row + k);
         }
     }
     for (; row < block.endRow; ++row) {
@@ -365,7 +335,6 @@ void stageMirrorBlock(const PageWalk& page, const PanelPlace<width>& panel, Stag
         for (std::size_t column = block.firstColumn; column < block.endColumn; ++column) {
             copyElement<width>(run + (column - block.firstColumn) * width, staged(column, row), page.flip);
         }
-        if (block.beside) writeRunBeside<Moves>(page, panel, row);
     }
 }
 
@@ -401,21 +370,21 @@ void stageChunk(const PageWalk& page, const PanelPlace<width>& panel, Staging<wi
     const std::size_t blockEnd = std::min(endRow, panelEnd);
     if (page.upper()) {
         for (std::size_t row = blockBegin; row < blockEnd; ++row) {
-            stageMirrorBlock<Moves>(page, panel, stage, firstRow, {row, row + 1, panel.first, row, 0, false});
+            stageMirrorBlock<Moves>(page, panel, stage, firstRow, {row, row + 1, panel.first, row, 0});
         }
         const std::size_t outside = std::max(firstRow, panelEnd);
         if (outside < endRow) {
             stageMirrorBlock<Moves>(page, panel, stage, firstRow,
-                                    {outside, endRow, panel.first, panelEnd, order, page.beside});
+                                    {outside, endRow, panel.first, panelEnd, order});
         }
     } else {
         const std::size_t outside = std::min(endRow, panel.first);
         if (firstRow < outside) {
             stageMirrorBlock<Moves>(page, panel, stage, firstRow,
-                                    {firstRow, outside, panel.first, panelEnd, panel.first, page.beside});
+                                    {firstRow, outside, panel.first, panelEnd, panel.first});
         }
         for (std::size_t row = blockBegin; row < blockEnd; ++row) {
-            stageMirrorBlock<Moves>(page, panel, stage, firstRow, {row, row + 1, row + 1, panelEnd, 0, false});
+            stageMirrorBlock<Moves>(page, panel, stage, firstRow, {row, row + 1, row + 1, panelEnd, 0});
         }
     }
 }
@@ -444,8 +413,7 @@ void writeStagedRows(const PageWalk& page, const PanelPlace<width>& panel, Stagi
 
 // The rows from firstRow, on each panel column's line grid, below endRow
 // (all of them at the column's end), straight from its packed run: one
-// sequential copy per column, for rows every panel column keeps, at the
-// orders where no other panel writes them.
+// sequential copy per column, for rows every panel column keeps.
 template <typename Moves, std::size_t width>
 void writeKeptRows(const PageWalk& page, const PanelPlace<width>& panel, std::size_t firstRow, std::size_t endRow) {
     const auto order = static_cast<std::ptrdiff_t>(page.order);
@@ -478,7 +446,7 @@ void unpackPanel(const PageWalk& page, std::size_t first, Staging<width>& stage)
     if (page.upper()) {
         stagedBegin = first;
         if (first > 0) {
-            if (!page.beside) writeKeptRows<Moves>(page, panel, 0, first);
+            writeKeptRows<Moves>(page, panel, 0, first);
             for (std::size_t j = 0; j < panel.count; ++j) {
                 std::memcpy(stage[j], page.packed + (page.rowZero(first + j) + first - line) * width, line * width);
             }
@@ -491,25 +459,23 @@ void unpackPanel(const PageWalk& page, std::size_t first, Staging<width>& stage)
         stageChunk<Moves>(page, panel, stage, row, endRow);
         writeStagedRows<Moves>(page, panel, stage, row, endRow);
     }
-    if (!page.beside && stagedEnd < order) writeKeptRows<Moves>(page, panel, stagedEnd, order);
+    if (stagedEnd < order) writeKeptRows<Moves>(page, panel, stagedEnd, order);
 }
 
-// Threads take the pages' panels one at a time from a shared count, the
-// heaviest first, so that a thread the machine runs slower takes fewer and
-// none waits long on the others. Claim k is panel panelOf(k) of its page.
+// Threads take the pages' panels one at a time from a shared count, in
+// order, so that a thread the machine runs slower takes fewer and none waits
+// long on the others.
 struct PanelClaims {
     std::atomic<std::size_t> next{0};
     std::size_t panels;
     std::size_t items;
-    bool lastFirst;
 
-    PanelClaims(std::size_t panels_, std::size_t pages, bool lastFirst_)
-        : panels(panels_), items(panels_ * pages), lastFirst(lastFirst_) {}
+    PanelClaims(std::size_t panels_, std::size_t pages) : panels(panels_), items(panels_ * pages) {}
     bool claim(std::size_t& page, std::size_t& panel) {
         const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
         if (k >= items) return false;
         page = k / panels;
-        panel = lastFirst ? panels - 1 - k % panels : k % panels;
+        panel = k % panels;
         return true;
     }
     unsigned threadsFor(unsigned threads) const {
@@ -517,18 +483,11 @@ struct PanelClaims {
     }
 };
 
-// Above this order, writing each run to its own column costs more than
-// reading the kept rows a second time, as in the tuned walk.
-inline constexpr std::size_t largestBesideOrder = static_cast<std::size_t>(kernels::largestUpperFromRunsOrder);
-
 template <typename Moves, std::size_t width>
-void unpackGeneral(PageWalk page, std::size_t length, std::size_t pages, unsigned threads) {
+void unpackGeneral(const PageWalk& page, std::size_t length, std::size_t pages, unsigned threads) {
     constexpr std::size_t columns = Shape<width>::columns;
     const std::size_t order = page.order;
-    page.beside = order <= largestBesideOrder;
-    // With the runs beside, the upper layout's first panels and the lower
-    // layout's last ones write the most.
-    PanelClaims claims((order + columns - 1) / columns, pages, page.beside && !page.upper());
+    PanelClaims claims((order + columns - 1) / columns, pages);
     runRanges(claims.threadsFor(threads), [&](unsigned) {
         alignas(64) Staging<width> stage;
         PageWalk own = page;
@@ -562,7 +521,7 @@ template <typename Element>
 void unpackTuned(const void* packed, void* full, std::size_t order, std::size_t length, std::size_t pages,
                  unsigned threads) {
     const auto columns = static_cast<std::size_t>(kernels::DefaultShape<Element>::columns);
-    PanelClaims claims((order + columns - 1) / columns, pages, false);
+    PanelClaims claims((order + columns - 1) / columns, pages);
     const auto* from = static_cast<const Element*>(packed);
     auto* to = static_cast<Element*>(full);
     const auto n = static_cast<std::int32_t>(order);
@@ -634,7 +593,7 @@ inline void unpackPages(const void* packed, void* full, std::size_t width, std::
     }
     const pagewalk::PageWalk page{static_cast<const unsigned char*>(packed), static_cast<unsigned char*>(full), order,
                                   layout, static_cast<unsigned char>(conjugateMirror ? 0x80u : 0u),
-                                  static_cast<const unsigned char*>(diagonalValue), false};
+                                  static_cast<const unsigned char*>(diagonalValue)};
     switch (width) {
         case 1: pagewalk::unpackAnyPath<1>(page, length, pages, threads); break;
         case 2: pagewalk::unpackAnyPath<2>(page, length, pages, threads); break;
