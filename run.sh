@@ -134,13 +134,20 @@ run_tests() {
     ctest --test-dir "$arm64_build_dir" "${jobs[@]}"
 }
 
-# Kernels against memcpy in one run (medians of 5), then whole calls in Octave.
+# Kernels and page kernels against memcpy, each in one run (medians of 5),
+# then whole calls in Octave.
 run_benchmarks() {
     local report="$build_dir/kernel_bench.json"
     "$build_dir/bench/kernel_bench" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
         --benchmark_report_aggregates_only=true --benchmark_out="$report" \
         --benchmark_out_format=json >/dev/null
     python3 bench/ratio_table.py "$report"
+    echo
+    local pages_report="$build_dir/pages_bench.json"
+    "$build_dir/bench/pages_bench" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
+        --benchmark_report_aggregates_only=true --benchmark_out="$pages_report" \
+        --benchmark_out_format=json >/dev/null
+    python3 bench/pages_table.py "$pages_report"
     echo
     TRIPACK_MODULE_DIR="$PWD/$build_dir/oct" TRIPACK_MEX_DIR="$PWD/$build_dir/mex" \
         TRIPACK_BENCH_DIR="$PWD/$build_dir/bench" TRIPACK_BENCH="$PWD/bench/whole_call_bench.m" \

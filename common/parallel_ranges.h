@@ -24,9 +24,10 @@ inline constexpr unsigned defaultFillThreadLimit = 8;
 inline constexpr unsigned fillThreadLimit = 64;
 
 // Outputs smaller than this fill on the calling thread: starting threads
-// costs more than they gain.
+// costs more than they gain. Unpacking on the default eight threads starts
+// to pay at about this size.
 #ifndef TRIPACK_THREADED_FILL_BYTES
-#define TRIPACK_THREADED_FILL_BYTES (std::size_t{8} << 20)
+#define TRIPACK_THREADED_FILL_BYTES (std::size_t{10} << 20)
 #endif
 inline constexpr std::size_t threadedFillBytes = TRIPACK_THREADED_FILL_BYTES;
 
