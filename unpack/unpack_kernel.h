@@ -476,18 +476,6 @@ void unpackByPanels(const Moves& moves, typename Shape::Element* full, std::int3
     moves.finish();
 }
 
-// Panels firstPanel .. endPanel - 1 of the walk, without the closing fence:
-// one thread's share of an output that several threads fill. Each panel
-// writes only output elements no other panel writes.
-template <typename Shape, typename Moves>
-void unpackPanelRange(const Moves& moves, typename Shape::Element* full, std::int32_t order, std::int32_t firstPanel,
-                      std::int32_t endPanel) {
-    alignas(64) StagingBlock<Shape> stage;
-    for (std::int32_t panel = firstPanel; panel < endPanel; ++panel) {
-        unpackPanel(moves, Panel<Shape>(full, panel * Shape::columns, order), stage);
-    }
-}
-
 template <typename Element>
 void unpackPortable(const Element* packed, Element* full, std::int32_t order) {
     unpackByPanels<DefaultShape<Element>>(PortableMoves<Element>{packed, 1}, full, order);
@@ -521,23 +509,6 @@ void unpackSymmetric(const Element* packed, Element* full, std::int32_t order) {
 #else
     kernels::unpackPortable(packed, full, order);
 #endif
-}
-
-// Panels of DefaultShape columns, firstPanel .. endPanel - 1, of the same
-// walk, then the store fence: what one of several threads does.
-template <typename Element>
-void unpackSymmetricPanels(const Element* packed, Element* full, std::int32_t order, std::int32_t firstPanel,
-                           std::int32_t endPanel) {
-    using Shape = kernels::DefaultShape<Element>;
-#if defined(TRIPACK_HAVE_SSE2)
-    const kernels::Sse2Moves<Element> moves{{packed}};
-#elif defined(TRIPACK_HAVE_NEON)
-    const kernels::NeonMoves<Element> moves{{packed}};
-#else
-    const kernels::PortableMoves<Element> moves{packed, 1};
-#endif
-    kernels::unpackPanelRange<Shape>(moves, full, order, firstPanel, endPanel);
-    moves.finish();
 }
 
 // The same, reading packed position p at packed[p * stride]: with stride 2,

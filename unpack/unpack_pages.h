@@ -8,12 +8,11 @@
 // of each element of a separate imaginary array. Without the diagonal in the
 // layout, every diagonal element is `diagonalValue`, `width` bytes.
 //
-// The upper layout with its diagonal, unconjugated, at 4 and 8 bytes, takes
-// the tuned walk of unpack_kernel.h, which reads each packed element once.
-// Every other case takes the walk below, which fills the output in panels of
-// whole columns, 512 bytes wide (twice the tuned walk's: each run beside the
-// panel costs a new page of input, and wider panels halve the runs), each
-// column top to bottom in whole lines with non-temporal stores:
+// Every layout takes the walk below, the panel walk of unpack_kernel.h made
+// general: it fills the output in panels of whole columns, 512 bytes wide
+// (twice that walk's: each run beside the panel costs a new page of input,
+// and wider panels halve the runs), each column top to bottom in whole
+// lines with non-temporal stores:
 //   - the rows every panel column keeps (upper: above the panel; lower: more
 //     than a line below it) go straight out of each column's packed run;
 //   - the other rows go through a staging block a chunk of rows at a time:
@@ -21,8 +20,9 @@
 //     the packed columns beside the panel, with the runs two chunks ahead
 //     prefetched into L2, and kept rows copied in.
 // So the kept rows are read twice, once for their own column and once for
-// their mirrors; writing each run to its own column as well, which the tuned
-// walk does, costs a new page of output per run and is slower here.
+// their mirrors; writing each run to its own column as well, as the
+// width-named modules' walk does, costs a new page of output per run and
+// measured slower here, on one thread and on several.
 // Each staged column carries the line it shares with the next chunk, so
 // every line of an output column is stored once, whole where it lies inside
 // the column.
@@ -515,26 +515,6 @@ void unpackAnyPath(const PageWalk& page, std::size_t length, std::size_t pages, 
     unpackGeneral<PortablePageMoves<width>, width>(page, length, pages, threads);
 }
 
-// The tuned walk of unpack_kernel.h, for 4- and 8-byte elements moved as
-// float and double bit patterns, on whole panels of each page.
-template <typename Element>
-void unpackTuned(const void* packed, void* full, std::size_t order, std::size_t length, std::size_t pages,
-                 unsigned threads) {
-    const auto columns = static_cast<std::size_t>(kernels::DefaultShape<Element>::columns);
-    PanelClaims claims((order + columns - 1) / columns, pages);
-    const auto* from = static_cast<const Element*>(packed);
-    auto* to = static_cast<Element*>(full);
-    const auto n = static_cast<std::int32_t>(order);
-    runRanges(claims.threadsFor(threads), [&](unsigned) {
-        std::size_t page = 0;
-        std::size_t panel = 0;
-        while (claims.claim(page, panel)) {
-            const auto first = static_cast<std::int32_t>(panel);
-            unpackSymmetricPanels(from + page * length, to + page * order * order, n, first, first + 1);
-        }
-    });
-}
-
 // The element walk that defines the results, for the widths and orders no
 // other walk takes.
 inline void unpackByElements(const void* packed, void* full, std::size_t width, std::size_t order, std::size_t pages,
@@ -562,10 +542,6 @@ inline void unpackByElements(const void* packed, void* full, std::size_t width, 
     }
 }
 
-// Orders the panel walks take: their rows count in 32 bits, and the tuned
-// walk's positions in ptrdiff_t.
-inline constexpr std::size_t largestWalkOrder = 46340;
-
 }  // namespace pagewalk
 
 // Unpacks `pages` packed vectors of `order`, each after the one before in
@@ -576,19 +552,8 @@ inline void unpackPages(const void* packed, void* full, std::size_t width, std::
     std::size_t length = 0;
     layoutLength(order, layout.diagonal, length);
     const bool panelWidth = width == 1 || width == 2 || width == 4 || width == 8 || width == 16;
-    if (!panelWidth || order > pagewalk::largestWalkOrder) {
+    if (!panelWidth) {
         pagewalk::unpackByElements(packed, full, width, order, pages, layout, conjugateMirror, diagonalValue);
-        return;
-    }
-    const bool tunedLayout = layout.triangle == Triangle::upper && layout.diagonal && !conjugateMirror;
-    const bool elementAligned = reinterpret_cast<std::uintptr_t>(packed) % width == 0 &&
-                                reinterpret_cast<std::uintptr_t>(full) % width == 0;
-    if (tunedLayout && elementAligned && width == 4) {
-        pagewalk::unpackTuned<float>(packed, full, order, length, pages, threads);
-        return;
-    }
-    if (tunedLayout && elementAligned && width == 8) {
-        pagewalk::unpackTuned<double>(packed, full, order, length, pages, threads);
         return;
     }
     const pagewalk::PageWalk page{static_cast<const unsigned char*>(packed), static_cast<unsigned char*>(full), order,
