@@ -7,6 +7,7 @@
 // Row names are direction/type/method/order, method being layout-tN or
 // memcpy; pages_table.py divides each row's median by memcpy's of the same
 // direction, type and order, and by the upper layout's on as many threads.
+#include "huge_pages.h"
 #include "pack_pages.h"
 #include "unpack_pages.h"
 
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace {
@@ -36,17 +38,24 @@ const NamedLayout layouts[] = {
 
 const unsigned threadCounts[] = {1, 2, 4, 8};
 
-// Page-touched bytes, so that no row pays for first-touch faults.
-std::unique_ptr<unsigned char[]> touchedBytes(std::size_t bytes) {
-    std::unique_ptr<unsigned char[]> buffer(new unsigned char[bytes]);
+struct AlignedDelete {
+    void operator()(unsigned char* bytes) const { ::operator delete(bytes, std::align_val_t{tripack::hugePageBytes}); }
+};
+using Buffer = std::unique_ptr<unsigned char[], AlignedDelete>;
+
+// Page-touched bytes, so that no row pays for first-touch faults; outputs
+// advised huge pages before the first touch, as the gateways advise theirs.
+Buffer touchedBytes(std::size_t bytes, bool output) {
+    Buffer buffer(static_cast<unsigned char*>(::operator new(bytes, std::align_val_t{tripack::hugePageBytes})));
+    if (output) tripack::adviseHugePages(buffer.get(), bytes);
     for (std::size_t i = 0; i < bytes; ++i) buffer[i] = static_cast<unsigned char>(i * 7);
     return buffer;
 }
 
 template <typename Run>
 void measure(benchmark::State& state, std::size_t inputBytes, std::size_t outputBytes, Run run) {
-    const auto input = touchedBytes(inputBytes);
-    const auto output = touchedBytes(outputBytes);
+    const auto input = touchedBytes(inputBytes, false);
+    const auto output = touchedBytes(outputBytes, true);
     for (auto _ : state) {
         run(input.get(), output.get());
         benchmark::DoNotOptimize(output.get());
