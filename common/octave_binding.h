@@ -27,16 +27,13 @@
 
 namespace tripack {
 
-// What a call holds on to: the input's array, so its elements stay where
-// Octave keeps them until the call returns, and the output, wrapped in an
-// octave_value only once it is filled.
+// What a width-named module's call holds on to: the input's array, so its
+// elements stay where Octave keeps them until the call returns.
 struct HeldArrays {
     FloatNDArray realSingle;
     FloatComplexNDArray complexSingle;
     NDArray realDouble;
     ComplexNDArray complexDouble;
-    Array<float> singleOutput;
-    Array<double> doubleOutput;
 };
 
 template <typename Element>
@@ -49,7 +46,6 @@ struct OctaveArrays<float> {
     static FloatComplexNDArray& holdComplex(HeldArrays& held, const octave_value& value) {
         return held.complexSingle = value.float_complex_array_value();
     }
-    static Array<float>& output(HeldArrays& held) { return held.singleOutput; }
 };
 template <>
 struct OctaveArrays<double> {
@@ -59,7 +55,6 @@ struct OctaveArrays<double> {
     static ComplexNDArray& holdComplex(HeldArrays& held, const octave_value& value) {
         return held.complexDouble = value.complex_array_value();
     }
-    static Array<double>& output(HeldArrays& held) { return held.doubleOutput; }
 };
 
 inline std::size_t saturatingProduct(std::size_t a, std::size_t b) {
@@ -221,23 +216,9 @@ public:
 
     template <typename Element>
     Element* createOutput(std::size_t rows, std::size_t columns) {
-        const std::size_t count = rows * columns;
-        std::allocator<Element> allocator;
-        Element* data = nullptr;
-        try {
-            data = allocator.allocate(count);
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-        try {
-            const dim_vector dims(static_cast<octave_idx_type>(rows), static_cast<octave_idx_type>(columns));
-            OctaveArrays<Element>::output(held_) = Array<Element>(data, dims);
-        } catch (const std::bad_alloc&) {
-            allocator.deallocate(data, count);
-            return nullptr;
-        }
-        outputIsDouble_ = std::is_same<Element, double>::value;
-        return data;
+        const dim_vector dims(static_cast<octave_idx_type>(rows), static_cast<octave_idx_type>(columns));
+        const ValueClass valueClass = std::is_same<Element, double>::value ? ValueClass::doubleClass : ValueClass::singleClass;
+        return static_cast<Element*>(createOutputOf(output_, valueClass, false, dims));
     }
 
     // The layout functions' questions. Complex elements are interleaved
@@ -269,7 +250,7 @@ public:
     OutputArrays createOutput(ValueClass valueClass, bool complex, const Shape& shape) {
         dim_vector dims = dim_vector::alloc(shape.count);
         for (int d = 0; d < shape.count; ++d) dims(d) = static_cast<octave_idx_type>(shape.extent[d]);
-        void* data = createOutputOf(layoutOutput_, valueClass, complex, dims);
+        void* data = createOutputOf(output_, valueClass, complex, dims);
         return {data, nullptr, data != nullptr};
     }
 
@@ -281,9 +262,8 @@ public:
     // Made only once the output is filled: an octave_value may turn a 1-by-1
     // array into a scalar at once and free the array.
     octave_value_list result() const {
-        if (layoutOutput_) return octave_value_list(layoutOutput_->value());
-        if (outputIsDouble_) return octave_value_list(octave_value(NDArray(held_.doubleOutput)));
-        return octave_value_list(octave_value(FloatNDArray(held_.singleOutput)));
+        if (!output_) return octave_value_list();
+        return octave_value_list(output_->value());
     }
 
 private:
@@ -298,9 +278,8 @@ private:
     mutable std::string className_;
     mutable std::string classNames_[maxNamedInputs];
     HeldArrays held_;
-    bool outputIsDouble_ = false;
     std::vector<std::unique_ptr<HeldArray>> heldInputs_;
-    std::unique_ptr<HeldOutput> layoutOutput_;
+    std::unique_ptr<HeldOutput> output_;
 };
 
 }  // namespace tripack
