@@ -85,6 +85,12 @@ inline const char* articleFor(const char* className) {
 
 inline const char* plural(std::size_t count) { return count == 1 ? "" : "s"; }
 
+// a * b, or the largest size_t where the product would not fit.
+inline std::size_t saturatingProduct(std::size_t a, std::size_t b) {
+    if (a != 0 && b > static_cast<std::size_t>(-1) / a) return static_cast<std::size_t>(-1);
+    return a * b;
+}
+
 template <typename Call>
 [[noreturn]] void refuse(const Call& call, const Mnemonic& mnemonic, const Message& message) {
     char identifier[96];

@@ -53,7 +53,7 @@ struct Shape {
 
     std::size_t elements() const {
         std::size_t product = furtherExtents;
-        for (int k = 0; k < count && k < shown; ++k) product = saturatingTimes(product, extent[k]);
+        for (int k = 0; k < count && k < shown; ++k) product = saturatingProduct(product, extent[k]);
         return product;
     }
     // The bytes of its elements of `width` bytes, or false where a size_t
@@ -73,12 +73,8 @@ struct Shape {
         if (k < shown) {
             extent[k] = length;
         } else {
-            furtherExtents = saturatingTimes(furtherExtents, length);
+            furtherExtents = saturatingProduct(furtherExtents, length);
         }
-    }
-    static std::size_t saturatingTimes(std::size_t a, std::size_t b) {
-        if (a != 0 && b > std::numeric_limits<std::size_t>::max() / a) return std::numeric_limits<std::size_t>::max();
-        return a * b;
     }
 };
 

@@ -57,11 +57,6 @@ struct OctaveArrays<double> {
     }
 };
 
-inline std::size_t saturatingProduct(std::size_t a, std::size_t b) {
-    if (a != 0 && b > static_cast<std::size_t>(-1) / a) return static_cast<std::size_t>(-1);
-    return a * b;
-}
-
 // An array of Octave's kept alive for the call, of any of its types.
 struct HeldArray {
     virtual ~HeldArray() = default;

@@ -11,6 +11,25 @@
 #include <xmmintrin.h>
 #endif
 
+#if defined(TRIPACK_HAVE_SSE2)
+namespace tripack {
+// One 64-byte line from `from` (any alignment) to the line at `to` with
+// non-temporal stores: a whole line written this way is never read first.
+inline void streamLine(const void* from, void* to) {
+    const auto* source = reinterpret_cast<const __m128i*>(from);
+    auto* target = reinterpret_cast<__m128i*>(to);
+    const __m128i a = _mm_loadu_si128(source + 0);
+    const __m128i b = _mm_loadu_si128(source + 1);
+    const __m128i c = _mm_loadu_si128(source + 2);
+    const __m128i d = _mm_loadu_si128(source + 3);
+    _mm_stream_si128(target + 0, a);
+    _mm_stream_si128(target + 1, b);
+    _mm_stream_si128(target + 2, c);
+    _mm_stream_si128(target + 3, d);
+}
+}  // namespace tripack
+#endif
+
 #if defined(__aarch64__) && defined(__ARM_NEON) && !defined(TRIPACK_FORCE_PORTABLE)
 #define TRIPACK_HAVE_NEON 1
 #include <arm_neon.h>

@@ -200,16 +200,7 @@ struct Sse2Moves : ContiguousPacked<Element> {
     // Non-temporal: the output is far larger than what stays cached, and a
     // whole line written this way is never read first.
     static void storeLine(const Element* from, Element* to) {
-        const auto* source = reinterpret_cast<const __m128i*>(from);
-        auto* target = reinterpret_cast<__m128i*>(to);
-        const __m128i a = _mm_loadu_si128(source + 0);
-        const __m128i b = _mm_loadu_si128(source + 1);
-        const __m128i c = _mm_loadu_si128(source + 2);
-        const __m128i d = _mm_loadu_si128(source + 3);
-        _mm_stream_si128(target + 0, a);
-        _mm_stream_si128(target + 1, b);
-        _mm_stream_si128(target + 2, c);
-        _mm_stream_si128(target + 3, d);
+        streamLine(from, to);
     }
     void storePackedLine(std::ptrdiff_t position, Element* to) const { storeLine(packed + position, to); }
 

@@ -134,16 +134,7 @@ struct Sse2PageMoves {
     // Non-temporal: the output is far larger than what stays cached, and a
     // whole line written this way is never read first.
     static void storeLine(const unsigned char* from, unsigned char* to) {
-        const auto* source = reinterpret_cast<const __m128i*>(from);
-        auto* target = reinterpret_cast<__m128i*>(to);
-        const __m128i a = _mm_loadu_si128(source + 0);
-        const __m128i b = _mm_loadu_si128(source + 1);
-        const __m128i c = _mm_loadu_si128(source + 2);
-        const __m128i d = _mm_loadu_si128(source + 3);
-        _mm_stream_si128(target + 0, a);
-        _mm_stream_si128(target + 1, b);
-        _mm_stream_si128(target + 2, c);
-        _mm_stream_si128(target + 3, d);
+        streamLine(from, to);
     }
 
     // `flip` in the top byte of every element, to flip the mirrors' sign
