@@ -134,21 +134,20 @@ run_tests() {
     ctest --test-dir "$arm64_build_dir" "${jobs[@]}"
 }
 
-# Kernels and page kernels against memcpy, each in one run (medians of 5),
-# then whole calls in Octave.
-run_benchmarks() {
-    local report="$build_dir/kernel_bench.json"
-    "$build_dir/bench/kernel_bench" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
+# One Google Benchmark program in one run (medians of 5), then its table.
+run_google_benchmark() {  # run_google_benchmark PROGRAM TABLE_SCRIPT
+    local report="$build_dir/$1.json"
+    "$build_dir/bench/$1" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
         --benchmark_report_aggregates_only=true --benchmark_out="$report" \
         --benchmark_out_format=json >/dev/null
-    python3 bench/ratio_table.py "$report"
+    python3 "bench/$2" "$report"
     echo
-    local pages_report="$build_dir/pages_bench.json"
-    "$build_dir/bench/pages_bench" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
-        --benchmark_report_aggregates_only=true --benchmark_out="$pages_report" \
-        --benchmark_out_format=json >/dev/null
-    python3 bench/pages_table.py "$pages_report"
-    echo
+}
+
+# Kernels and page kernels against memcpy, then whole calls in Octave.
+run_benchmarks() {
+    run_google_benchmark kernel_bench ratio_table.py
+    run_google_benchmark pages_bench pages_table.py
     TRIPACK_MODULE_DIR="$PWD/$build_dir/oct" TRIPACK_MEX_DIR="$PWD/$build_dir/mex" \
         TRIPACK_BENCH_DIR="$PWD/$build_dir/bench" TRIPACK_BENCH="$PWD/bench/whole_call_bench.m" \
         octave-cli --no-gui --norc --no-history --quiet \
