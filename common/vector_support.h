@@ -35,6 +35,38 @@ inline void streamLine(const void* from, void* to) {
 #include <arm_neon.h>
 #endif
 
+#include <cstddef>
+#include <cstdint>
+
+namespace tripack {
+// GCC deletes a loop whose body is only prefetch intrinsics (it may assume
+// the loop finishes and sees nothing else in it), so with GCC and Clang the
+// prefetch is a volatile asm statement, which no pass removes.
+inline void prefetchToL2(const void* address) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    __asm__ volatile("prefetcht1 %0" : : "m"(*static_cast<const char*>(address)));
+#elif defined(__GNUC__) && defined(__aarch64__)
+    __asm__ volatile("prfm pldl2keep, %0" : : "Q"(*static_cast<const char*>(address)));
+#elif defined(TRIPACK_HAVE_SSE2)
+    _mm_prefetch(static_cast<const char*>(address), _MM_HINT_T1);
+#elif defined(__GNUC__)
+    __builtin_prefetch(address, 0, 2);
+#else
+    static_cast<void>(address);
+#endif
+}
+
+// Every line holding part of `bytes` bytes from `first`.
+inline void prefetchBytes(const void* first, std::size_t bytes) {
+    const auto start = reinterpret_cast<std::uintptr_t>(first);
+    const std::uintptr_t end = start + bytes;
+    for (std::uintptr_t line = start - start % 64; line < end; line += 64) {
+        prefetchToL2(reinterpret_cast<const void*>(line));
+    }
+}
+
+}  // namespace tripack
+
 #if defined(__GNUC__)
 #define TRIPACK_NOINLINE __attribute__((noinline))
 #elif defined(_MSC_VER)

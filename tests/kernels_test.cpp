@@ -1,5 +1,5 @@
 // Every kernel and path against the sequential walks, bit for bit: all small
-// orders, odd orders around the band and line sizes, both element
+// orders, odd orders around the panel, chunk and line sizes, both element
 // types, outputs at every element offset within a cache line and inputs off
 // the 16-byte grid, strided inputs, and special values through every path.
 #include "pack_kernel.h"
@@ -34,9 +34,6 @@ std::vector<NamedKernel<Element>> unpackKernels() {
         {"dispatched", tripack::unpackSymmetric<Element>},
         {"portable", tripack::kernels::unpackPortable<Element>},
     };
-#if defined(TRIPACK_HAVE_SSE2)
-    kernels.push_back({"sse2", tripack::kernels::unpackSse2<Element>});
-#endif
 #if defined(TRIPACK_HAVE_NEON)
     kernels.push_back({"neon", tripack::kernels::unpackNeon<Element>});
 #endif
@@ -58,9 +55,9 @@ std::vector<NamedKernel<Element>> packKernels() {
 template <typename Element>
 constexpr std::size_t lineElements = 64 / sizeof(Element);
 
-// Every order up to 300 covers several bands and lines of both element
-// types; the larger ones put odd orders around band multiples with many
-// bands in between.
+// Every order up to 300 covers several panels, chunks and lines of both
+// element types; the larger ones put odd orders around panel and chunk
+// multiples with many panels and chunks in between.
 std::vector<std::int32_t> ordersToCheck() {
     std::vector<std::int32_t> orders;
     for (std::int32_t n = 0; n <= 300; ++n) orders.push_back(n);
@@ -124,7 +121,7 @@ void expectUnpackedLikeTheWalk(const std::vector<Element>& packed, std::int32_t 
 }
 
 // Every element offset within a line up to order 300; the first, second
-// and last beyond, where many columns already start at every offset.
+// and last beyond, where many panels already start at every offset.
 template <typename Element>
 std::vector<std::size_t> outputSkewsFor(std::int32_t n) {
     if (n > 300) return {0, 1, lineElements<Element> - 1};
@@ -218,8 +215,8 @@ std::vector<Element> allSpecial(std::size_t count) {
 
 template <typename Element>
 void checkSpecialValues() {
-    // Orders with one band and several, whole and partial bands, vector
-    // blocks and their remainders, in both precisions.
+    // Orders with rows above a panel, diagonal blocks, whole and partial
+    // chunks, vector blocks and their remainders, in both precisions.
     for (const std::int32_t n : {1, 7, 40, 203, 261}) {
         const auto packed = allSpecial<Element>(static_cast<std::size_t>(tripack::packedLength(n)));
         for (const auto& kernel : unpackKernels<Element>()) {

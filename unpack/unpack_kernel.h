@@ -5,31 +5,32 @@
 // patterns (memcpy, SSE2 or NEON moves and shuffles, never floating-point
 // arithmetic).
 //
+// With SSE2, a contiguous packed vector takes the page walk of
+// unpack_pages.h (one page, the upper layout, on the calling thread alone),
+// which measured faster than the walk below at the orders most calls have.
+// The walk below serves strided input, NEON and processors without SSE2.
+//
 // Output column c holds packed column c in rows 0..c and, below the diagonal,
-// element c of each packed column to its right. The walk goes through the
-// packed vector in bands of consecutive columns, 256 bytes of rows high, and
-// each band gives its rows to every output column:
-//   - the band's own columns, down to their diagonals, are copied straight
-//     from their packed columns, one sequential stream each;
-//   - the columns to the left take the band's rows from its packed columns
-//     side by side: a line of each, transposed in registers into a small
-//     staging block, then streamed out as one short run per output column.
-// So the packed columns are read as a few dozen sequential streams, with
-// their lines asked for ahead, and every output line is stored once; the
-// scattered side is the writes, which wait for nothing. Each output column
-// is written top to bottom as the bands pass.
+// element c of each packed column to its right. The walk fills the output in
+// panels of whole columns, 256 bytes of columns wide. For each panel it reads
+// every packed column to the right in one short run beside the panel's rows,
+// in chunks of rows: the runs, transposed in registers into a staging block
+// that stays in L1, are the panel columns' rows below the diagonal; the same
+// runs, copied straight out, are those right-hand columns' own rows above
+// theirs. So each packed element is read from memory once, and every output
+// column is written top to bottom in whole cache lines: its upper rows a run
+// per earlier panel, then its own panel's rows. At the largest orders each
+// panel column's upper rows are instead copied straight from its packed
+// column, before its own panel's rows.
 //
 // Columns start anywhere within a line when n is odd, so each column counts
-// its lines from its own first line boundary: a band writes the lines of a
-// column whose last row lies in it, reading the line of rows above it that
-// they may start in. Only the line a column shares with the previous column
-// and the partial line at its end take ordinary stores. On x86-64 the whole
-// lines go out as non-temporal stores, which skip reading each output line
-// before it is overwritten.
+// its lines from its own first line boundary; only the line it shares with the
+// previous column and the partial line at its end take ordinary stores.
 #ifndef TRIPACK_UNPACK_KERNEL_H
 #define TRIPACK_UNPACK_KERNEL_H
 
 #include "packed_layout.h"
+#include "unpack_pages.h"
 #include "vector_support.h"
 
 #include <algorithm>
@@ -44,6 +45,26 @@ namespace kernels {
 template <typename Element>
 inline constexpr std::int32_t lineElements = static_cast<std::int32_t>(64 / sizeof(Element));
 
+// The walk's sizes: panels `panelBytes` of columns wide, staged `chunkRows`
+// rows at a time.
+template <typename Element_, std::int32_t panelBytes, std::int32_t chunkRows_>
+struct PanelShape {
+    using Element = Element_;
+    static constexpr std::int32_t line = lineElements<Element>;
+    static constexpr std::int32_t columns = static_cast<std::int32_t>(panelBytes / sizeof(Element));
+    static constexpr std::int32_t chunkRows = chunkRows_;
+    // A staged column: the line carried over from the previous chunk, then
+    // the chunk's rows.
+    static constexpr std::int32_t stagedColumn = line + chunkRows;
+    // Rows ahead whose packed runs are asked for: the runs lie a page apart,
+    // too many streams for the hardware prefetcher to follow.
+    static constexpr std::int32_t prefetchRows = 2 * chunkRows;
+    static_assert(columns % line == 0 && chunkRows % line == 0, "panels and chunks are whole lines");
+};
+
+template <typename Element>
+using DefaultShape = PanelShape<Element, 256, 64>;
+
 inline std::ptrdiff_t packedStart(std::int32_t column) {
     const auto c = static_cast<std::ptrdiff_t>(column);
     return c * (c + 1) / 2;
@@ -53,32 +74,6 @@ inline std::ptrdiff_t packedStart(std::int32_t column) {
 template <typename Element>
 inline std::int32_t offsetInLine(const Element* at) {
     return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(at) % 64 / sizeof(Element));
-}
-
-// GCC deletes a loop whose body is only prefetch intrinsics (it may assume
-// the loop finishes and sees nothing else in it), so with GCC and Clang the
-// prefetch is a volatile asm statement, which no pass removes.
-inline void prefetchToL2(const void* address) {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    __asm__ volatile("prefetcht1 %0" : : "m"(*static_cast<const char*>(address)));
-#elif defined(__GNUC__) && defined(__aarch64__)
-    __asm__ volatile("prfm pldl2keep, %0" : : "Q"(*static_cast<const char*>(address)));
-#elif defined(TRIPACK_HAVE_SSE2)
-    _mm_prefetch(static_cast<const char*>(address), _MM_HINT_T1);
-#elif defined(__GNUC__)
-    __builtin_prefetch(address, 0, 2);
-#else
-    static_cast<void>(address);
-#endif
-}
-
-// Every line holding part of `bytes` bytes from `first`.
-inline void prefetchBytes(const void* first, std::size_t bytes) {
-    const auto start = reinterpret_cast<std::uintptr_t>(first);
-    const std::uintptr_t end = start + bytes;
-    for (std::uintptr_t line = start - start % 64; line < end; line += 64) {
-        prefetchToL2(reinterpret_cast<const void*>(line));
-    }
 }
 
 // The moves of one path. Each reads the packed vector through positions (so
@@ -175,54 +170,6 @@ void stageMirrorBlocks(const Element* packed, std::int32_t firstRun, std::int32_
     stageMirrorRemainder(packed, firstRun, runs, firstColumn, columns, to, toStride, blockRows, blockColumns);
 }
 
-#if defined(TRIPACK_HAVE_SSE2)
-template <typename Element>
-struct Sse2Moves : ContiguousPacked<Element> {
-    using ContiguousPacked<Element>::packed;
-
-    // Non-temporal: the output is far larger than what stays cached, and a
-    // whole line written this way is never read first.
-    static void storeLine(const Element* from, Element* to) {
-        streamLine(from, to);
-    }
-    void storePackedLine(std::ptrdiff_t position, Element* to) const { storeLine(packed + position, to); }
-
-    void stageMirror(std::int32_t firstRun, std::int32_t runs, std::int32_t firstColumn, std::int32_t columns,
-                     Element* to, std::int32_t toStride) const {
-        stageMirrorBlocks<Sse2Moves>(packed, firstRun, runs, firstColumn, columns, to, toStride);
-    }
-
-    static void finish() { _mm_sfence(); }
-
-    template <typename Moves, typename E>
-    friend void stageMirrorBlocks(const E*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, E*, std::int32_t);
-
-private:
-    // Runs of packed columns r .. r + 3 (the first starting at `run`), four
-    // elements each, into four staged columns.
-    static void transposeBlock(const float* run, std::int32_t r, float* to, std::int32_t toStride) {
-        const float* run1 = run + r + 1;
-        const float* run2 = run1 + r + 2;
-        const float* run3 = run2 + r + 3;
-        __m128 a = _mm_loadu_ps(run);
-        __m128 b = _mm_loadu_ps(run1);
-        __m128 c = _mm_loadu_ps(run2);
-        __m128 d = _mm_loadu_ps(run3);
-        _MM_TRANSPOSE4_PS(a, b, c, d);
-        _mm_storeu_ps(to, a);
-        _mm_storeu_ps(to + toStride, b);
-        _mm_storeu_ps(to + 2 * toStride, c);
-        _mm_storeu_ps(to + 3 * toStride, d);
-    }
-    static void transposeBlock(const double* run, std::int32_t r, double* to, std::int32_t toStride) {
-        const __m128d a = _mm_loadu_pd(run);
-        const __m128d b = _mm_loadu_pd(run + r + 1);
-        _mm_storeu_pd(to, _mm_unpacklo_pd(a, b));
-        _mm_storeu_pd(to + toStride, _mm_unpackhi_pd(a, b));
-    }
-};
-#endif  // TRIPACK_HAVE_SSE2
-
 #if defined(TRIPACK_HAVE_NEON)
 template <typename Element>
 struct NeonMoves : ContiguousPacked<Element> {
@@ -302,166 +249,163 @@ inline void writeColumnLines(const Rows& rows, Element* column, std::int32_t fir
     }
 }
 
-// The first row at or after `row` where a line of a column whose first
-// element lies `offset` elements into its line starts.
-template <typename Element>
-inline std::int32_t lineStartFrom(std::int32_t row, std::int32_t offset) {
-    constexpr std::int32_t line = lineElements<Element>;
-    const std::int32_t shift = ((-offset - row) % line + line) % line;
-    return row + shift;
-}
-
-// One band of rows, firstRow .. endRow - 1, of an order-`order` output: the
-// lines it writes in each column are those whose last row lies in it.
-struct Band {
-    std::int32_t firstRow;
-    std::int32_t endRow;
+// Where one panel's columns start, and where each one's line grid does.
+template <typename Shape>
+struct Panel {
+    using Element = typename Shape::Element;
+    Element* full;
+    Element* output[Shape::columns];
+    std::int32_t lineOffset[Shape::columns];
+    std::int32_t first;
+    std::int32_t width;
     std::int32_t order;
 
-    // The first such line of a column whose line grid is `offset` elements
-    // off, and the bound its lines start below.
-    template <typename Element>
-    std::int32_t firstLine(std::int32_t offset) const {
-        return lineStartFrom<Element>(firstRow - lineElements<Element> + 1, offset);
-    }
-    template <typename Element>
-    std::int32_t lineLimit() const {
-        return endRow == order ? order : endRow - lineElements<Element> + 1;
-    }
-};
-
-// The rows of one output column where they are not contiguous in the packed
-// vector: those up to the diagonal from its own packed column, the rest
-// from the packed columns to its right.
-template <typename Moves>
-struct MixedRows {
-    const Moves& moves;
-    std::int32_t column;
-    template <typename Element>
-    void copy(std::int32_t row, Element* to, std::int32_t count) const {
-        for (std::int32_t r = row; r < row + count; ++r) {
-            const std::ptrdiff_t position = r <= column ? packedStart(column) + r : packedStart(r) + column;
-            moves.copyPacked(position, to + (r - row), 1);
+    Panel(Element* full_, std::int32_t firstColumn, std::int32_t order_)
+        : full(full_), first(firstColumn), width(std::min(Shape::columns, order_ - firstColumn)), order(order_) {
+        for (std::int32_t j = 0; j < width; ++j) {
+            output[j] = full + static_cast<std::ptrdiff_t>(first + j) * order;
+            lineOffset[j] = offsetInLine(output[j]);
         }
     }
-    template <typename Element>
-    void storeLine(std::int32_t row, Element* to) const {
-        alignas(64) Element gathered[lineElements<Element>];
-        copy(row, gathered, lineElements<Element>);
-        Moves::storeLine(gathered, to);
-    }
 };
 
-template <typename Element>
-inline Element* outputColumn(Element* full, std::int32_t column, std::int32_t order) {
-    return full + static_cast<std::ptrdiff_t>(column) * order;
-}
+template <typename Shape>
+using StagingBlock = typename Shape::Element[Shape::columns][Shape::stagedColumn];
 
-// The lines of output column `column` up to its diagonal, straight from its
-// packed column: the lines whose last row is at most the column's own.
-template <typename Moves, typename Element>
-void writeUpperLines(const Moves& moves, Element* full, std::int32_t column, std::int32_t order) {
-    Element* output = outputColumn(full, column, order);
-    writeColumnLines(PackedRows<Moves>{moves, packedStart(column)}, output, -offsetInLine(output),
-                     column - lineElements<Element> + 2, order);
-}
-
-// The band's lines of the columns whose lines there hold the diagonal or lie
-// next to it, element by element: a band's width of columns, a few lines
-// each.
-template <typename Moves, typename Element>
-void writeBandNearDiagonal(const Moves& moves, Element* full, const Band& band, std::int32_t firstColumn) {
-    constexpr std::int32_t line = lineElements<Element>;
-    for (std::int32_t column = firstColumn; column < band.endRow; ++column) {
-        Element* output = outputColumn(full, column, band.order);
-        const std::int32_t offset = offsetInLine(output);
-        const std::int32_t firstLine = std::max(band.firstLine<Element>(offset),
-                                                lineStartFrom<Element>(column - line + 2, offset));
-        writeColumnLines(MixedRows<Moves>{moves, column}, output, firstLine, band.lineLimit<Element>(), band.order);
+// The rows of the line each panel column's first chunk completes that lie
+// above the panel, into staging, read a second time from the packed column.
+template <typename Shape, typename Moves>
+void carryRowsAbovePanel(const Moves& moves, const Panel<Shape>& panel, StagingBlock<Shape>& stage) {
+    if (panel.first == 0) return;
+    for (std::int32_t j = 0; j < panel.width; ++j) {
+        moves.copyPacked(packedStart(panel.first + j) + panel.first - Shape::line, stage[j], Shape::line);
     }
 }
 
-template <typename Element, std::int32_t bandBytes>
-struct BandShape {
-    static constexpr std::int32_t line = lineElements<Element>;
-    static constexpr std::int32_t rows = static_cast<std::int32_t>(bandBytes / sizeof(Element));
-    // A staged column: the line of rows above the band that its first line
-    // may start in, then the band's rows.
-    static constexpr std::int32_t stagedColumn = line + rows;
-    // How far ahead along the packed columns their lines are asked for: the
-    // band reads one line from each of them in turn, more streams than the
-    // hardware prefetcher follows.
-    static constexpr std::int32_t prefetchColumns = static_cast<std::int32_t>(512 / sizeof(Element));
-    static_assert(rows % line == 0, "bands are whole lines");
-};
+// The packed run of column `column` (right of the panel) beside the panel's
+// rows is also that output column's own rows there, above its diagonal: its
+// lines there are written while the run is at hand, so that each packed
+// element is read from memory once. They are counted on that column's line
+// grid, so over the panels before its own, each output column is written
+// top to bottom in whole lines.
+template <typename Shape, typename Moves>
+void writeUpperLinesBeside(const Moves& moves, const Panel<Shape>& panel, std::int32_t column) {
+    auto* output = panel.full + static_cast<std::ptrdiff_t>(column) * panel.order;
+    const std::int32_t offset = offsetInLine(output);
+    writeColumnLines(PackedRows<Moves>{moves, packedStart(column)}, output, panel.first - offset,
+                     panel.first + panel.width - offset, panel.order);
+}
 
-template <typename Element>
-using DefaultBand = BandShape<Element, 256>;
+// The runs beside the panel of packed columns firstColumn .. + count - 1,
+// with the line before each, which the copy on that column's line grid
+// starts in.
+template <typename Shape, typename Moves>
+void prefetchRunsBeside(const Moves& moves, const Panel<Shape>& panel, std::int32_t firstColumn,
+                        std::int32_t count) {
+    for (std::int32_t r = firstColumn; r < std::min(firstColumn + count, panel.order); ++r) {
+        moves.prefetchPacked(packedStart(r) + panel.first - Shape::line, Shape::line + panel.width);
+    }
+}
 
-template <typename Shape, typename Element>
-using BandStaging = Element[Shape::line][Shape::stagedColumn];
-
-// The band's lines of columns firstColumn .. + count - 1, all below their
-// diagonals: element c of each packed column beside the band, transposed
-// into staging, then streamed out column by column.
-template <typename Shape, typename Moves, typename Element>
-void writeBandBeside(const Moves& moves, Element* full, const Band& band, std::int32_t firstColumn,
-                     std::int32_t count, BandStaging<Shape, Element>& stage) {
-    const std::int32_t firstRun = band.firstRow - Shape::line;
-    const std::int32_t runs = band.endRow - firstRun;
-    const std::int32_t ahead = firstColumn + Shape::prefetchColumns;
-    if (ahead < firstRun) {
-        for (std::int32_t run = firstRun; run < band.endRow; ++run) {
-            moves.prefetchPacked(packedStart(run) + ahead, Shape::line);
+// Rows firstRow .. endRow - 1 of every panel column into staging. Column c
+// takes rows up to c from its own packed column, the rest from the packed
+// columns r > c, transposed: in the diagonal block, one group of rows at a
+// time left of its own small triangle; below it, whole runs, which also go
+// straight out to their own columns.
+template <typename Shape, typename Moves>
+void stageChunk(const Moves& moves, const Panel<Shape>& panel, StagingBlock<Shape>& stage, std::int32_t firstRow,
+                std::int32_t endRow, bool upperFromRuns) {
+    constexpr std::int32_t group = static_cast<std::int32_t>(16 / sizeof(typename Shape::Element));
+    const auto stagedRow = [&](std::int32_t column, std::int32_t row) {
+        return stage[column - panel.first] + Shape::line + (row - firstRow);
+    };
+    const std::int32_t blockEnd = panel.first + panel.width;
+    for (std::int32_t column = std::max(firstRow, panel.first); column < blockEnd; ++column) {
+        moves.copyPacked(packedStart(column) + firstRow, stagedRow(column, firstRow),
+                         std::min(column + 1, endRow) - firstRow);
+    }
+    const std::int32_t diagonalEnd = std::clamp(blockEnd, firstRow, endRow);
+    for (std::int32_t row = firstRow; row < diagonalEnd; row += group) {
+        const std::int32_t rows = std::min(group, diagonalEnd - row);
+        moves.stageMirror(row, rows, panel.first, row - panel.first, stagedRow(panel.first, row),
+                          Shape::stagedColumn);
+        for (std::int32_t k = 1; k < rows; ++k) {
+            moves.stageMirror(row + k, 1, row, k, stagedRow(row, row + k), Shape::stagedColumn);
         }
     }
-    moves.stageMirror(firstRun, runs, firstColumn, count, stage[0], Shape::stagedColumn);
-    for (std::int32_t k = 0; k < count; ++k) {
-        Element* output = outputColumn(full, firstColumn + k, band.order);
-        writeColumnLines(StagedRows<Moves, Element>{stage[k], firstRun}, output,
-                         band.firstLine<Element>(offsetInLine(output)), band.lineLimit<Element>(), band.order);
+    for (std::int32_t row = diagonalEnd; row < endRow; row += group) {
+        const std::int32_t rows = std::min(group, endRow - row);
+        prefetchRunsBeside(moves, panel, row + Shape::prefetchRows, rows);
+        moves.stageMirror(row, rows, panel.first, panel.width, stagedRow(panel.first, row), Shape::stagedColumn);
+        if (!upperFromRuns) continue;
+        for (std::int32_t r = row; r < row + rows; ++r) writeUpperLinesBeside(moves, panel, r);
     }
 }
 
-template <typename Shape, typename Moves, typename Element>
-void unpackBand(const Moves& moves, Element* full, const Band& band, BandStaging<Shape, Element>& stage) {
-    for (std::int32_t column = band.firstRow; column < band.endRow; ++column) {
-        writeUpperLines(moves, full, column, band.order);
+// Writes the staged rows firstRow .. endRow - 1 of every panel column, as
+// far as they complete lines, and carries each column's last line over.
+template <typename Shape, typename Moves>
+void writeStagedRows(const Panel<Shape>& panel, StagingBlock<Shape>& stage, std::int32_t firstRow,
+                     std::int32_t endRow) {
+    using Element = typename Shape::Element;
+    const bool last = endRow == panel.order;
+    for (std::int32_t j = 0; j < panel.width; ++j) {
+        const std::int32_t offset = panel.lineOffset[j];
+        const std::int32_t limit = last ? panel.order : endRow - offset;
+        writeColumnLines(StagedRows<Moves, Element>{stage[j], firstRow - Shape::line}, panel.output[j],
+                         firstRow - offset, limit, panel.order);
+        if (!last) std::memcpy(stage[j], stage[j] + (endRow - firstRow), sizeof(Element) * Shape::line);
     }
-    // Every row of the band's lines lies below the diagonal in the columns
-    // up to a line before the band.
-    const std::int32_t besideEnd = std::max(0, band.firstRow - Shape::line + 1);
-    for (std::int32_t column = 0; column < besideEnd; column += Shape::line) {
-        writeBandBeside<Shape>(moves, full, band, column, std::min(Shape::line, besideEnd - column), stage);
-    }
-    writeBandNearDiagonal(moves, full, band, besideEnd);
 }
 
-template <typename Shape, typename Moves, typename Element>
-void unpackByBands(const Moves& moves, Element* full, std::int32_t order) {
-    alignas(64) BandStaging<Shape, Element> stage;
-    for (std::int32_t first = 0; first < order; first += Shape::rows) {
-        unpackBand<Shape>(moves, full, Band{first, std::min(first + Shape::rows, order), order}, stage);
+// Rows 0 .. first - 1 of each panel column, straight from its packed column:
+// one sequential copy per column, for the orders where the earlier panels do
+// not write them.
+template <typename Shape, typename Moves>
+void writeRowsAbovePanel(const Moves& moves, const Panel<Shape>& panel) {
+    for (std::int32_t j = 0; j < panel.width; ++j) {
+        const std::int32_t offset = panel.lineOffset[j];
+        writeColumnLines(PackedRows<Moves>{moves, packedStart(panel.first + j)}, panel.output[j], -offset,
+                         panel.first - offset, panel.order);
+    }
+}
+
+// Above this order, writing each run to its own column costs more than
+// reading the rows above the diagonal a second time: those writes land a
+// column apart, one new page per run, while the second read and its writes
+// are sequential.
+inline constexpr std::int32_t largestUpperFromRunsOrder = 8192;
+
+template <typename Shape, typename Moves>
+void unpackPanel(const Moves& moves, const Panel<Shape>& panel, StagingBlock<Shape>& stage) {
+    const bool upperFromRuns = panel.order <= largestUpperFromRunsOrder;
+    if (!upperFromRuns) writeRowsAbovePanel(moves, panel);
+    carryRowsAbovePanel(moves, panel, stage);
+    for (std::int32_t row = panel.first; row < panel.order; row += Shape::chunkRows) {
+        const std::int32_t endRow = std::min(row + Shape::chunkRows, panel.order);
+        stageChunk(moves, panel, stage, row, endRow, upperFromRuns);
+        writeStagedRows<Shape, Moves>(panel, stage, row, endRow);
+    }
+}
+
+template <typename Shape, typename Moves>
+void unpackByPanels(const Moves& moves, typename Shape::Element* full, std::int32_t order) {
+    alignas(64) StagingBlock<Shape> stage;
+    for (std::int32_t first = 0; first < order; first += Shape::columns) {
+        unpackPanel(moves, Panel<Shape>(full, first, order), stage);
     }
     moves.finish();
 }
 
 template <typename Element>
 void unpackPortable(const Element* packed, Element* full, std::int32_t order) {
-    unpackByBands<DefaultBand<Element>>(PortableMoves<Element>{packed, 1}, full, order);
+    unpackByPanels<DefaultShape<Element>>(PortableMoves<Element>{packed, 1}, full, order);
 }
-
-#if defined(TRIPACK_HAVE_SSE2)
-template <typename Element>
-void unpackSse2(const Element* packed, Element* full, std::int32_t order) {
-    unpackByBands<DefaultBand<Element>>(Sse2Moves<Element>{{packed}}, full, order);
-}
-#endif
 
 #if defined(TRIPACK_HAVE_NEON)
 template <typename Element>
 void unpackNeon(const Element* packed, Element* full, std::int32_t order) {
-    unpackByBands<DefaultBand<Element>>(NeonMoves<Element>{{packed}}, full, order);
+    unpackByPanels<DefaultShape<Element>>(NeonMoves<Element>{{packed}}, full, order);
 }
 #endif
 
@@ -473,7 +417,7 @@ void unpackNeon(const Element* packed, Element* full, std::int32_t order) {
 template <typename Element>
 void unpackSymmetric(const Element* packed, Element* full, std::int32_t order) {
 #if defined(TRIPACK_HAVE_SSE2)
-    kernels::unpackSse2(packed, full, order);
+    unpackPages(packed, full, sizeof(Element), static_cast<std::size_t>(order), 1, Layout{}, false, nullptr, 1);
 #elif defined(TRIPACK_HAVE_NEON)
     kernels::unpackNeon(packed, full, order);
 #else
@@ -489,7 +433,7 @@ void unpackSymmetricStrided(const Element* packed, std::ptrdiff_t stride, Elemen
         unpackSymmetric(packed, full, order);
         return;
     }
-    kernels::unpackByBands<kernels::DefaultBand<Element>>(kernels::PortableMoves<Element>{packed, stride}, full, order);
+    kernels::unpackByPanels<kernels::DefaultShape<Element>>(kernels::PortableMoves<Element>{packed, stride}, full, order);
 }
 
 }  // namespace tripack

@@ -8,10 +8,11 @@
 // of each element of a separate imaginary array. Without the diagonal in the
 // layout, every diagonal element is `diagonalValue`, `width` bytes.
 //
-// Every layout takes the walk below: it fills the output in panels of whole
-// columns, 512 bytes wide (each run beside the panel costs a new page of
-// input, and wider panels mean fewer runs), each column top to bottom in
-// whole lines with non-temporal stores:
+// Every layout takes the walk below, the panel walk of unpack_kernel.h made
+// general: it fills the output in panels of whole columns, 512 bytes wide
+// (twice that walk's: each run beside the panel costs a new page of input,
+// and wider panels halve the runs), each column top to bottom in whole
+// lines with non-temporal stores:
 //   - the rows every panel column keeps (upper: above the panel; lower: more
 //     than a line below it) go straight out of each column's packed run;
 //   - the other rows go through a staging block a chunk of rows at a time:
@@ -19,9 +20,9 @@
 //     the packed columns beside the panel, with the runs two chunks ahead
 //     prefetched into L2, and kept rows copied in.
 // So the kept rows are read twice, once for their own column and once for
-// their mirrors; writing each run to its own column as well costs a new
-// page of output per run and measured slower here, on one thread and on
-// several.
+// their mirrors; writing each run to its own column as well, as the
+// width-named modules' walk does, costs a new page of output per run and
+// measured slower here, on one thread and on several.
 // Each staged column carries the line it shares with the next chunk, so
 // every line of an output column is stored once, whole where it lies inside
 // the column.
@@ -34,7 +35,6 @@
 
 #include "packed_layouts.h"
 #include "parallel_ranges.h"
-#include "unpack_kernel.h"
 #include "vector_support.h"
 
 #include <algorithm>
@@ -306,7 +306,7 @@ void stageMirrorBlock(const PageWalk& page, const PanelPlace<width>& panel, Stag
         for (std::size_t k = 0; k < lanes; ++k) {
             runs[k] = runOf(row + k);
             if (row + k + prefetchRows < block.prefetchLimit) {
-                kernels::prefetchBytes(runOf(row + k + prefetchRows), prefetchBytes);
+                tripack::prefetchBytes(runOf(row + k + prefetchRows), prefetchBytes);
             }
         }
         for (std::size_t column = block.firstColumn; column < blockColumns; column += lanes) {
