@@ -519,7 +519,7 @@ LayoutExpectation expectLayoutCall(const LayoutCall& c) {
         e.order = c.shape[0];
         e.pages = c.shape.size() == 3 ? c.shape[2] : 1;
         const std::size_t kept = diagonal ? e.order : (e.order == 0 ? 0 : e.order - 1);
-        if (!productFits({kept % 2 == 0 ? kept / 2 : kept, kept % 2 == 0 ? kept + 1 : (kept + 1) / 2}, e.length)) {
+        if (!productFits({kept % 2 == 0 ? kept / 2 : kept, kept % 2 == 0 ? kept + 1 : kept / 2 + 1}, e.length)) {
             // Only an empty input, n-by-n-by-0, can have such an order.
             return refuse("tooLarge");
         }
