@@ -26,10 +26,14 @@
 // Each staged column carries the line it shares with the next chunk, so
 // every line of an output column is stored once, whole where it lies inside
 // the column.
+// Neighbouring panels go together in groups, a block of rows at a time: the
+// runs of a block's rows for every panel of the group lie on the same few
+// hundred pages of input, so each page is looked up once per group rather
+// than once per panel, which at large orders is most of what a walk costs.
 //
-// Threads take panels from a shared count; every panel writes the same
-// output elements whichever thread takes it, so the result is the same for
-// any thread count.
+// Threads take panel groups from a shared count; every group writes the
+// same output elements whichever thread takes it, so the result is the same
+// for any thread count.
 #ifndef TRIPACK_UNPACK_PAGES_H
 #define TRIPACK_UNPACK_PAGES_H
 
@@ -52,6 +56,11 @@ inline constexpr std::size_t chunkRows = 64;
 // Rows ahead whose packed runs are asked for: the runs lie a column apart,
 // too many streams for the hardware prefetcher to follow.
 inline constexpr std::size_t prefetchRows = 2 * chunkRows;
+// Panels are walked in groups of up to this many columns (their carried
+// lines, one each, fill 32 KB) and blocks of this many rows, so that the
+// pages of input and output a block touches fit the TLB.
+inline constexpr std::size_t groupColumns = 512;
+inline constexpr std::size_t blockRows = 256;
 
 template <std::size_t width>
 struct Shape {
@@ -61,6 +70,7 @@ struct Shape {
     // the chunk's rows; a whole number of lines, so each starts on one.
     static constexpr std::size_t stagedColumn = line + chunkRows;
     static constexpr std::size_t stagedColumnBytes = stagedColumn * width;
+    static constexpr std::size_t groupPanels = groupColumns / columns;
 };
 
 // One element, and its mirror with the top bit flipped when `flip` is 0x80.
@@ -240,10 +250,19 @@ struct PanelPlace {
     std::size_t lineOffset[Shape<width>::columns];
     std::size_t first;
     std::size_t count;
+    std::size_t stagedBegin;
+    std::size_t stagedEnd;
 };
 
 template <std::size_t width>
 using Staging = unsigned char[Shape<width>::columns][Shape<width>::stagedColumnBytes];
+
+// The line each column of a panel carries from one chunk to the next, and
+// those of a group of panels.
+template <std::size_t width>
+using CarriedLines = unsigned char[Shape<width>::columns][lineBytes];
+template <std::size_t width>
+using GroupCarry = CarriedLines<width>[Shape<width>::groupPanels];
 
 // The lines of one output column that start at rows firstLine, firstLine +
 // line, ... below `limit`; firstLine is on the column's line grid, and may be
@@ -300,6 +319,8 @@ void stageMirrorBlock(const PageWalk& page, const PanelPlace<width>& panel, Stag
     };
     const std::size_t prefetchBytes = (block.endColumn - block.firstColumn) * width;
     const std::size_t blockColumns = block.endColumn - (block.endColumn - block.firstColumn) % lanes;
+    const std::size_t transposedBytes = (blockColumns - block.firstColumn) * width;
+    constexpr std::size_t stride = Shape<width>::stagedColumnBytes;
     std::size_t row = block.firstRow;
     for (; row + lanes <= block.endRow; row += lanes) {
         const unsigned char* runs[lanes];
@@ -309,9 +330,12 @@ void stageMirrorBlock(const PageWalk& page, const PanelPlace<width>& panel, Stag
                 tripack::prefetchBytes(runOf(row + k + prefetchRows), prefetchBytes);
             }
         }
-        for (std::size_t column = block.firstColumn; column < blockColumns; column += lanes) {
-            Moves::transpose(runs, (column - block.firstColumn) * width, staged(column, row),
-                             Shape<width>::stagedColumnBytes, flip);
+        // Pointers stepped rather than recomputed: this is the walk's
+        // innermost loop.
+        unsigned char* to = staged(block.firstColumn, row);
+        for (std::size_t offset = 0; offset < transposedBytes; offset += lanes * width) {
+            Moves::transpose(runs, offset, to, stride, flip);
+            to += lanes * stride;
         }
         for (std::size_t k = 0; k < lanes; ++k) {
             for (std::size_t column = blockColumns; column < block.endColumn; ++column) {
@@ -333,7 +357,7 @@ void stageMirrorBlock(const PageWalk& page, const PanelPlace<width>& panel, Stag
 // from the packed columns beside the panel.
 template <typename Moves, std::size_t width>
 void stageChunk(const PageWalk& page, const PanelPlace<width>& panel, Staging<width>& stage, std::size_t firstRow,
-                std::size_t endRow) {
+                std::size_t endRow, std::size_t prefetchEnd) {
     constexpr std::size_t line = Shape<width>::line;
     const std::size_t order = page.order;
     const bool diagonal = page.layout.diagonal;
@@ -365,13 +389,13 @@ void stageChunk(const PageWalk& page, const PanelPlace<width>& panel, Staging<wi
         const std::size_t outside = std::max(firstRow, panelEnd);
         if (outside < endRow) {
             stageMirrorBlock<Moves>(page, panel, stage, firstRow,
-                                    {outside, endRow, panel.first, panelEnd, order});
+                                    {outside, endRow, panel.first, panelEnd, prefetchEnd});
         }
     } else {
         const std::size_t outside = std::min(endRow, panel.first);
         if (firstRow < outside) {
             stageMirrorBlock<Moves>(page, panel, stage, firstRow,
-                                    {firstRow, outside, panel.first, panelEnd, panel.first});
+                                    {firstRow, outside, panel.first, panelEnd, std::min(panel.first, prefetchEnd)});
         }
         for (std::size_t row = blockBegin; row < blockEnd; ++row) {
             stageMirrorBlock<Moves>(page, panel, stage, firstRow, {row, row + 1, row + 1, panelEnd, 0});
@@ -417,9 +441,9 @@ void writeKeptRows(const PageWalk& page, const PanelPlace<width>& panel, std::si
     }
 }
 
-template <typename Moves, std::size_t width>
-void unpackPanel(const PageWalk& page, std::size_t first, Staging<width>& stage) {
-    constexpr std::size_t line = Shape<width>::line;
+// Where a panel's columns lie, and which of its rows go through staging.
+template <std::size_t width>
+PanelPlace<width> placePanel(const PageWalk& page, std::size_t first) {
     const std::size_t order = page.order;
     PanelPlace<width> panel{};
     panel.first = first;
@@ -431,62 +455,115 @@ void unpackPanel(const PageWalk& page, std::size_t first, Staging<width>& stage)
     // The upper layout keeps every row above the panel, the lower one every
     // row below it; the staged rows start at the panel or end a line past
     // it, so that the line each column carries over is one it keeps.
-    std::size_t stagedBegin = 0;
-    std::size_t stagedEnd = order;
-    if (page.upper()) {
-        stagedBegin = first;
-        if (first > 0) {
-            writeKeptRows<Moves>(page, panel, 0, first);
-            for (std::size_t j = 0; j < panel.count; ++j) {
-                std::memcpy(stage[j], page.packed + (page.rowZero(first + j) + first - line) * width, line * width);
-            }
-        }
-    } else {
-        stagedEnd = lowerStagedEnd<width>(order, first);
-    }
-    for (std::size_t row = stagedBegin; row < stagedEnd; row += chunkRows) {
-        const std::size_t endRow = std::min(row + chunkRows, stagedEnd);
-        stageChunk<Moves>(page, panel, stage, row, endRow);
-        writeStagedRows<Moves>(page, panel, stage, row, endRow);
-    }
-    if (stagedEnd < order) writeKeptRows<Moves>(page, panel, stagedEnd, order);
+    panel.stagedBegin = page.upper() ? first : 0;
+    panel.stagedEnd = page.upper() ? order : lowerStagedEnd<width>(order, first);
+    return panel;
 }
 
-// Threads take the pages' panels one at a time from a shared count, in
-// order, so that a thread the machine runs slower takes fewer and none waits
-// long on the others.
-struct PanelClaims {
+// The kept rows above the staged ones, and the line each column carries
+// into its first chunk.
+template <typename Moves, std::size_t width>
+void beginPanel(const PageWalk& page, const PanelPlace<width>& panel, CarriedLines<width>& carried) {
+    constexpr std::size_t line = Shape<width>::line;
+    if (panel.stagedBegin == 0) return;
+    writeKeptRows<Moves>(page, panel, 0, panel.stagedBegin);
+    for (std::size_t j = 0; j < panel.count; ++j) {
+        const std::size_t row = page.rowZero(panel.first + j) + panel.stagedBegin - line;
+        std::memcpy(carried[j], page.packed + row * width, line * width);
+    }
+}
+
+// Staged rows firstRow .. endRow - 1 of one panel, a chunk at a time, from
+// and back to the lines its columns carry.
+template <typename Moves, std::size_t width>
+void unpackStagedRows(const PageWalk& page, const PanelPlace<width>& panel, Staging<width>& stage,
+                      CarriedLines<width>& carried, std::size_t firstRow, std::size_t endRow) {
+    for (std::size_t j = 0; j < panel.count; ++j) std::memcpy(stage[j], carried[j], lineBytes);
+    for (std::size_t row = firstRow; row < endRow; row += chunkRows) {
+        const std::size_t chunkEnd = std::min(row + chunkRows, endRow);
+        stageChunk<Moves>(page, panel, stage, row, chunkEnd, endRow);
+        writeStagedRows<Moves>(page, panel, stage, row, chunkEnd);
+    }
+    for (std::size_t j = 0; j < panel.count; ++j) std::memcpy(carried[j], stage[j], lineBytes);
+}
+
+// A group of neighbouring panels, walked one block of rows at a time, each
+// panel's staged rows in the block in turn: the panels' runs in a block lie
+// on the same pages of input, which stay in the TLB for the whole block.
+template <typename Moves, std::size_t width>
+void unpackPanelGroup(const PageWalk& page, std::size_t firstPanel, std::size_t groupPanels, Staging<width>& stage,
+                      GroupCarry<width>& carry) {
+    constexpr std::size_t columns = Shape<width>::columns;
+    const std::size_t order = page.order;
+    PanelPlace<width> panels[Shape<width>::groupPanels];
+    std::size_t count = 0;
+    for (; count < groupPanels && (firstPanel + count) * columns < order; ++count) {
+        panels[count] = placePanel<width>(page, (firstPanel + count) * columns);
+        beginPanel<Moves>(page, panels[count], carry[count]);
+    }
+    // A lone panel gains nothing from blocks.
+    const std::size_t rowsPerBlock = count > 1 ? blockRows : order;
+    for (std::size_t block = panels[0].stagedBegin / rowsPerBlock * rowsPerBlock; block < order;
+         block += rowsPerBlock) {
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t firstRow = std::max(block, panels[k].stagedBegin);
+            const std::size_t endRow = std::min(block + rowsPerBlock, panels[k].stagedEnd);
+            if (firstRow < endRow) unpackStagedRows<Moves>(page, panels[k], stage, carry[k], firstRow, endRow);
+        }
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        if (panels[k].stagedEnd < order) writeKeptRows<Moves>(page, panels[k], panels[k].stagedEnd, order);
+    }
+}
+
+// Threads take the pages' panel groups one at a time from a shared count,
+// in order, so that a thread the machine runs slower takes fewer and none
+// waits long on the others.
+struct GroupClaims {
     std::atomic<std::size_t> next{0};
-    std::size_t panels;
+    std::size_t groups;
     std::size_t items;
 
-    PanelClaims(std::size_t panels_, std::size_t pages) : panels(panels_), items(panels_ * pages) {}
-    bool claim(std::size_t& page, std::size_t& panel) {
+    GroupClaims(std::size_t groups_, std::size_t pages) : groups(groups_), items(groups_ * pages) {}
+    bool claim(std::size_t& page, std::size_t& group) {
         const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
         if (k >= items) return false;
-        page = k / panels;
-        panel = k % panels;
+        page = k / groups;
+        group = k % groups;
         return true;
     }
-    unsigned threadsFor(unsigned threads) const {
-        return static_cast<unsigned>(std::clamp<std::size_t>(std::min<std::size_t>(threads, items), 1, fillThreadLimit));
-    }
 };
+
+inline unsigned threadsFor(unsigned threads, std::size_t items) {
+    return static_cast<unsigned>(std::clamp<std::size_t>(std::min<std::size_t>(threads, items), 1, fillThreadLimit));
+}
+
+// Panels per group: as many as carry fits, while every thread still has a
+// few groups to claim.
+template <std::size_t width>
+std::size_t panelsPerGroup(std::size_t panels, std::size_t pages, unsigned threads) {
+    const std::size_t claimsPerThread = 4;
+    const std::size_t spread = panels * pages / (std::size_t{threads} * claimsPerThread);
+    return std::clamp<std::size_t>(spread, 1, Shape<width>::groupPanels);
+}
 
 template <typename Moves, std::size_t width>
 void unpackGeneral(const PageWalk& page, std::size_t length, std::size_t pages, unsigned threads) {
     constexpr std::size_t columns = Shape<width>::columns;
     const std::size_t order = page.order;
-    PanelClaims claims((order + columns - 1) / columns, pages);
-    runRanges(claims.threadsFor(threads), [&](unsigned) {
+    const std::size_t panels = (order + columns - 1) / columns;
+    const std::size_t groupPanels = panelsPerGroup<width>(panels, pages, threads);
+    GroupClaims claims((panels + groupPanels - 1) / groupPanels, pages);
+    runRanges(threadsFor(threads, claims.items), [&](unsigned) {
         alignas(64) Staging<width> stage;
+        alignas(64) GroupCarry<width> carry;
         PageWalk own = page;
         std::size_t pageIndex = 0;
-        std::size_t panel = 0;
-        while (claims.claim(pageIndex, panel)) {
+        std::size_t group = 0;
+        while (claims.claim(pageIndex, group)) {
             own.packed = page.packed + pageIndex * length * width;
             own.full = page.full + pageIndex * order * order * width;
-            unpackPanel<Moves, width>(own, panel * columns, stage);
+            unpackPanelGroup<Moves, width>(own, group * groupPanels, groupPanels, stage, carry);
         }
         Moves::finish();
     });
