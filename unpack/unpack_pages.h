@@ -317,7 +317,7 @@ void stageMirrorBlock(const PageWalk& page, const PanelPlace<width>& panel, Stag
     const auto runOf = [&](std::size_t row) {
         return page.packed + (page.rowZero(row) + block.firstColumn) * width;
     };
-    const std::size_t prefetchBytes = (block.endColumn - block.firstColumn) * width;
+    const std::size_t runBytes = (block.endColumn - block.firstColumn) * width;
     const std::size_t blockColumns = block.endColumn - (block.endColumn - block.firstColumn) % lanes;
     const std::size_t transposedBytes = (blockColumns - block.firstColumn) * width;
     constexpr std::size_t stride = Shape<width>::stagedColumnBytes;
@@ -327,7 +327,7 @@ void stageMirrorBlock(const PageWalk& page, const PanelPlace<width>& panel, Stag
         for (std::size_t k = 0; k < lanes; ++k) {
             runs[k] = runOf(row + k);
             if (row + k + prefetchRows < block.prefetchLimit) {
-                tripack::prefetchBytes(runOf(row + k + prefetchRows), prefetchBytes);
+                prefetchBytes(runOf(row + k + prefetchRows), runBytes);
             }
         }
         // Pointers stepped rather than recomputed: this is the walk's
