@@ -29,7 +29,7 @@
 // Neighbouring panels go together in groups, a block of rows at a time: the
 // runs of a block's rows for every panel of the group lie on the same few
 // hundred pages of input, so each page is looked up once per group rather
-// than once per panel, which at large orders is most of what a walk costs.
+// than once per panel.
 //
 // Threads take panel groups from a shared count; every group writes the
 // same output elements whichever thread takes it, so the result is the same
@@ -532,11 +532,10 @@ struct GroupClaims {
         group = k % groups;
         return true;
     }
+    unsigned threadsFor(unsigned threads) const {
+        return static_cast<unsigned>(std::clamp<std::size_t>(std::min<std::size_t>(threads, items), 1, fillThreadLimit));
+    }
 };
-
-inline unsigned threadsFor(unsigned threads, std::size_t items) {
-    return static_cast<unsigned>(std::clamp<std::size_t>(std::min<std::size_t>(threads, items), 1, fillThreadLimit));
-}
 
 // Panels per group: as many as carry fits, while every thread still has a
 // few groups to claim.
@@ -554,7 +553,7 @@ void unpackGeneral(const PageWalk& page, std::size_t length, std::size_t pages, 
     const std::size_t panels = (order + columns - 1) / columns;
     const std::size_t groupPanels = panelsPerGroup<width>(panels, pages, threads);
     GroupClaims claims((panels + groupPanels - 1) / groupPanels, pages);
-    runRanges(threadsFor(threads, claims.items), [&](unsigned) {
+    runRanges(claims.threadsFor(threads), [&](unsigned) {
         alignas(64) Staging<width> stage;
         alignas(64) GroupCarry<width> carry;
         PageWalk own = page;
