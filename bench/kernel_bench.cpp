@@ -3,7 +3,9 @@
 // (one core's limit here), the sequential walks, and LAPACK's packed-storage
 // conversions, which a C programmer would reach for. The fresh rows write
 // into pages never touched before, as a host hands a new output over, with
-// and without huge-page advice.
+// and without huge-page advice. memcpy16 is memcpy with its destination 16
+// bytes further into its page than the source: glibc's memcpy of large
+// blocks runs at very different speeds for the two placements.
 //
 // Row names are direction/type/method/order; ratio_table.py divides each
 // row's median by the reference rows of the same direction, type and order.
@@ -38,6 +40,10 @@ namespace {
 const std::int32_t orders[] = {256, 1024, 2048, 4095, 4096, 8191, 8192, 16383, 16384};
 // The sequential unpack walk takes minutes at the largest orders.
 constexpr std::int32_t largestWalkOrder = 8192;
+// How much further into its page memcpy16 writes than it reads: new[] puts
+// every large block at the same offset within its page, where glibc's
+// memcpy is at its fastest.
+constexpr std::size_t shiftBytes = 16;
 
 std::size_t squareOf(std::int32_t order) {
     return static_cast<std::size_t>(order) * static_cast<std::size_t>(order);
@@ -156,6 +162,16 @@ void registerOrder(const std::string& type, std::int32_t n) {
     const auto copy = [](std::size_t count) {
         return [count](const Element* from, Element* to) { std::memcpy(to, from, count * sizeof(Element)); };
     };
+    const auto copyShifted = [](std::size_t count) {
+        return [count](const Element* from, Element* to) {
+            std::memcpy(reinterpret_cast<unsigned char*>(to) + shiftBytes, from, count * sizeof(Element));
+        };
+    };
+    const auto addShifted = [&](const std::string& name, std::size_t count) {
+        add(name, [=](benchmark::State& s) {
+            measure<Element>(s, count, count + shiftBytes / sizeof(Element), copyShifted(count));
+        });
+    };
     const auto stream = [](std::size_t count) {
         return [count](const Element* from, Element* to) { streamingCopy(from, to, count * sizeof(Element)); };
     };
@@ -170,6 +186,7 @@ void registerOrder(const std::string& type, std::int32_t n) {
 
     const std::string pack = "pack/" + type + "/";
     addWithFresh(pack + "memcpy", length, length, copy(length));
+    addShifted(pack + "memcpy16", length);
     add(pack + "stream", [=](benchmark::State& s) { measure<Element>(s, length, length, stream(length)); });
     addWithFresh(pack + "kernel", square, length,
                  [n](const Element* in, Element* out) { tripack::packUpperTriangle(in, out, n); });
@@ -190,6 +207,7 @@ void registerOrder(const std::string& type, std::int32_t n) {
 
     const std::string unpack = "unpack/" + type + "/";
     addWithFresh(unpack + "memcpy", square, square, copy(square));
+    addShifted(unpack + "memcpy16", square);
     add(unpack + "stream", [=](benchmark::State& s) { measure<Element>(s, square, square, stream(square)); });
     addWithFresh(unpack + "kernel", length, square,
                  [n](const Element* in, Element* out) { tripack::unpackSymmetric(in, out, n); });

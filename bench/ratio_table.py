@@ -3,10 +3,11 @@
 
 Every ratio divides one row's median time by the median of a reference row
 with the same direction, element type and order, measured in the same run:
-memcpy of the bytes the kernel writes, and the same copy with non-temporal
-stores ("stream"). The second table is for fresh outputs, pages never touched
-before, with and without huge-page advice: the kernel against memcpy into the
-same kind of pages.
+memcpy of the bytes the kernel writes, the same memcpy with its destination
+16 bytes further into its page than its source ("memcpy16"), and the same
+copy with non-temporal stores ("stream"). The second table is for fresh
+outputs, pages never touched before, with and without huge-page advice: the
+kernel against memcpy into the same kind of pages.
 """
 import json
 import sys
@@ -56,7 +57,9 @@ def main(path):
     print_table(table, [
         ("memcpy ms", lambda row: milliseconds(row, "memcpy")),
         ("stream ms", lambda row: milliseconds(row, "stream")),
+        ("mc16 ms", lambda row: milliseconds(row, "memcpy16")),
         ("kernel/mc", over("kernel", "memcpy")),
+        ("kernel/16", over("kernel", "memcpy16")),
         ("kernel/st", over("kernel", "stream")),
         ("portable", over("portable", "memcpy")),
         ("strided", over("strided", "memcpy")),
