@@ -159,17 +159,14 @@ void registerOrder(const std::string& type, std::int32_t n) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     };
-    const auto copy = [](std::size_t count) {
-        return [count](const Element* from, Element* to) { std::memcpy(to, from, count * sizeof(Element)); };
-    };
-    const auto copyShifted = [](std::size_t count) {
-        return [count](const Element* from, Element* to) {
-            std::memcpy(reinterpret_cast<unsigned char*>(to) + shiftBytes, from, count * sizeof(Element));
+    const auto copy = [](std::size_t count, std::size_t shift = 0) {
+        return [count, shift](const Element* from, Element* to) {
+            std::memcpy(reinterpret_cast<unsigned char*>(to) + shift, from, count * sizeof(Element));
         };
     };
     const auto addShifted = [&](const std::string& name, std::size_t count) {
         add(name, [=](benchmark::State& s) {
-            measure<Element>(s, count, count + shiftBytes / sizeof(Element), copyShifted(count));
+            measure<Element>(s, count, count + shiftBytes / sizeof(Element), copy(count, shiftBytes));
         });
     };
     const auto stream = [](std::size_t count) {
