@@ -1,10 +1,10 @@
 function build_mex (output_folder)
 %BUILD_MEX Build every tripack module with the host's mex command.
-%   BUILD_MEX builds every module listed in modules.txt (tripack,
-%   triunpack, tripack32, tripack64, triunpack32 and triunpack64) as a MEX
-%   file into the folder mex-build beside this file, each with its help
-%   file, in MATLAB or in GNU Octave, and copies the index helpers
-%   (trisub2ind, triind2sub) beside them. BUILD_MEX(FOLDER) builds them into
+%   BUILD_MEX builds every compiled module that functions.txt lists as a
+%   MEX file into the folder mex-build beside this file, each with its help
+%   file, in MATLAB or in GNU Octave, and copies the plain functions it
+%   lists (with their private folder) beside them. BUILD_MEX(FOLDER) builds
+%   them into
 %   FOLDER instead. Add the folder to the path to use the modules. A failed
 %   build raises the error build_mex:failed; nothing fails quietly.
 %
@@ -23,26 +23,36 @@ function build_mex (output_folder)
     mkdir (output_folder);
   end
 
-  includes = {['-I' fullfile(root, 'common')], ['-I' fullfile(root, 'pack')], ...
-              ['-I' fullfile(root, 'unpack')]};
-  entries = module_entries (fullfile (root, 'modules.txt'));
-  for k = 1:numel (entries)
-    [folder, name] = fileparts (entries{k});
-    source = fullfile (root, folder, [name '.cpp']);
-    build_one (name, source, includes, output_folder);
-    copyfile (fullfile (root, folder, [name '.m']), output_folder);
+  includes = {['-I' fullfile(root, 'src')]};
+  modules = fullfile (root, 'src', 'modules');
+  [gateways, m_functions] = listed_functions (fullfile (root, 'functions.txt'));
+  for k = 1:numel (gateways)
+    source = fullfile (modules, [gateways{k} '.cpp']);
+    build_one (gateways{k}, source, includes, output_folder);
+    copyfile (fullfile (modules, [gateways{k} '.m']), output_folder);
   end
-  helpers = dir (fullfile (root, 'index', '*.m'));
-  for k = 1:numel (helpers)
-    copyfile (fullfile (root, 'index', helpers(k).name), output_folder);
+  for k = 1:numel (m_functions)
+    copyfile (fullfile (modules, [m_functions{k} '.m']), output_folder);
+  end
+  if (exist (fullfile (modules, 'private'), 'dir'))
+    copyfile (fullfile (modules, 'private'), fullfile (output_folder, 'private'));
   end
 end
 
-function entries = module_entries (list_file)
-  % One FOLDER/NAME a line; lines that start with # are comments.
-  lines = strsplit (fileread (list_file), sprintf ('\n'));
-  lines = strtrim (lines);
-  entries = lines(~cellfun (@isempty, lines) & ~strncmp (lines, '#', 1));
+function [gateways, m_functions] = listed_functions (list_file)
+  % One NAME KIND LINKS CATEGORY a line; lines that start with # are
+  % comments.
+  lines = strtrim (strsplit (fileread (list_file), sprintf ('\n')));
+  lines = lines(~cellfun (@isempty, lines) & ~strncmp (lines, '#', 1));
+  names = cell (size (lines));
+  kinds = cell (size (lines));
+  for k = 1:numel (lines)
+    words = strsplit (lines{k});
+    names{k} = words{1};
+    kinds{k} = words{2};
+  end
+  gateways = names(strcmp (kinds, 'gateway'));
+  m_functions = names(strcmp (kinds, 'm'));
 end
 
 function build_one (name, source, includes, output_folder)

@@ -7,7 +7,7 @@
 #include "mex.h"
 
 #include "floor_reads.h"
-#include "packed_layout.h"
+#include "kernels/upper_packed_order.h"
 
 #include <cstdint>
 #include <cstring>

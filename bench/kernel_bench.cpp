@@ -9,11 +9,11 @@
 //
 // Row names are direction/type/method/order; ratio_table.py divides each
 // row's median by the reference rows of the same direction, type and order.
-#include "pack_kernel.h"
-#include "unpack_kernel.h"
+#include "kernels/upper_pack_walk.h"
+#include "kernels/upper_unpack_walk.h"
 #include "reference_walks.h"
 
-#include "huge_pages.h"
+#include "kernels/huge_pages.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>

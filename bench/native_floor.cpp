@@ -7,9 +7,9 @@
 // native modules do.
 #include <octave/oct.h>
 
-#include "huge_pages.h"
+#include "kernels/huge_pages.h"
 #include "floor_reads.h"
-#include "packed_layout.h"
+#include "kernels/upper_packed_order.h"
 
 #include <cstdint>
 #include <cstring>

@@ -7,9 +7,9 @@
 // Row names are direction/type/method/order, method being layout-tN or
 // memcpy; pages_table.py divides each row's median by memcpy's of the same
 // direction, type and order, and by the upper layout's on as many threads.
-#include "huge_pages.h"
-#include "pack_pages.h"
-#include "unpack_pages.h"
+#include "kernels/huge_pages.h"
+#include "kernels/pack_walk.h"
+#include "kernels/unpack_walk.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,10 +4,11 @@
 #
 # The help text is the first block of comment lines after the function line,
 # with each line's leading % removed, as Octave shows a help file's text.
-file(STRINGS "${SOURCE_DIR}/modules.txt" entries REGEX "^[a-z]")
+include("${CMAKE_CURRENT_LIST_DIR}/TripackFunctions.cmake")
+tripack_read_functions("${SOURCE_DIR}")
 set(help_files "")
-foreach(entry IN LISTS entries)
-  list(APPEND help_files "${SOURCE_DIR}/${entry}.m")
+foreach(name IN LISTS TRIPACK_GATEWAYS)
+  list(APPEND help_files "${SOURCE_DIR}/src/modules/${name}.m")
 endforeach()
 set(header "// Generated from the modules' help files; do not edit.\n")
 string(APPEND header "#ifndef TRIPACK_MODULE_HELP_H\n#define TRIPACK_MODULE_HELP_H\n\n")

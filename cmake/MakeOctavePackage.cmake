@@ -1,28 +1,49 @@
 # Lays out and archives the Octave package: cmake -P with SOURCE_DIR,
 # OUTPUT_DIR, VERSION and RELEASE_DATE set. The package builds its modules
-# as Octave-native .oct files (src/Makefile); their docstrings are generated
-# here, so building the package needs nothing but mkoctfile.
+# as Octave-native .oct files (src/Makefile) from the same layers as every
+# other build; their docstrings are generated here, so building the package
+# needs nothing but mkoctfile.
+include("${CMAKE_CURRENT_LIST_DIR}/TripackFunctions.cmake")
+tripack_read_functions("${SOURCE_DIR}")
 set(PROJECT_VERSION "${VERSION}")
 set(TRIPACK_RELEASE_DATE "${RELEASE_DATE}")
 set(package_name "tripack-${VERSION}")
 set(stage "${OUTPUT_DIR}/package-stage")
 set(top "${stage}/${package_name}")
+set(modules "${SOURCE_DIR}/src/modules")
 
 file(REMOVE_RECURSE "${stage}")
-file(MAKE_DIRECTORY "${top}/src/help" "${top}/inst")
+file(MAKE_DIRECTORY "${top}/src/help" "${top}/src/modules" "${top}/inst")
 configure_file("${SOURCE_DIR}/octave-package/DESCRIPTION.in" "${top}/DESCRIPTION" @ONLY)
-file(COPY "${SOURCE_DIR}/octave-package/INDEX" "${SOURCE_DIR}/octave-package/NEWS"
-          "${SOURCE_DIR}/COPYING" DESTINATION "${top}")
-file(GLOB headers "${SOURCE_DIR}/common/*.h" "${SOURCE_DIR}/pack/*.h" "${SOURCE_DIR}/unpack/*.h")
-file(COPY "${SOURCE_DIR}/octave-package/Makefile" "${SOURCE_DIR}/modules.txt" ${headers}
-     DESTINATION "${top}/src")
-file(STRINGS "${SOURCE_DIR}/modules.txt" entries REGEX "^[a-z]")
-foreach(entry IN LISTS entries)
-  file(COPY "${SOURCE_DIR}/${entry}.cpp" DESTINATION "${top}/src")
-  file(COPY "${SOURCE_DIR}/${entry}.m" DESTINATION "${top}/src/help")
+file(COPY "${SOURCE_DIR}/octave-package/NEWS" "${SOURCE_DIR}/COPYING" DESTINATION "${top}")
+file(COPY "${SOURCE_DIR}/octave-package/Makefile" "${SOURCE_DIR}/functions.txt" DESTINATION "${top}/src")
+foreach(layer IN ITEMS kernels gateway bindings)
+  file(COPY "${SOURCE_DIR}/src/${layer}" DESTINATION "${top}/src")
 endforeach()
-file(GLOB index_helpers "${SOURCE_DIR}/index/*.m")
-file(COPY ${index_helpers} DESTINATION "${top}/inst")
+
+# The package's INDEX: each category of the list with its functions.
+set(index "tripack >> Packed storage for symmetric matrices\n")
+foreach(category IN LISTS TRIPACK_CATEGORIES)
+  string(APPEND index "${category}\n")
+  foreach(name IN LISTS TRIPACK_GATEWAYS TRIPACK_M_FUNCTIONS)
+    if(TRIPACK_CATEGORY_${name} STREQUAL category)
+      string(APPEND index " ${name}")
+    endif()
+  endforeach()
+  string(APPEND index "\n")
+endforeach()
+file(WRITE "${top}/INDEX" "${index}")
+
+foreach(name IN LISTS TRIPACK_GATEWAYS)
+  file(COPY "${modules}/${name}.cpp" DESTINATION "${top}/src/modules")
+  file(COPY "${modules}/${name}.m" DESTINATION "${top}/src/help")
+endforeach()
+foreach(name IN LISTS TRIPACK_M_FUNCTIONS)
+  file(COPY "${modules}/${name}.m" DESTINATION "${top}/inst")
+endforeach()
+if(EXISTS "${modules}/private")
+  file(COPY "${modules}/private" DESTINATION "${top}/inst")
+endif()
 set(OUTPUT "${top}/src/module_help.h")
 include("${CMAKE_CURRENT_LIST_DIR}/GenerateModuleHelp.cmake")
 

@@ -1,20 +1,19 @@
-# Builds every module of modules.txt for each host that is present.
+# Builds every compiled module of functions.txt for each host that is
+# present.
 #
-#   tripack_modules(OUT_ENTRIES)   the list's FOLDER/NAME entries
 #   tripack_add_modules()          the modules themselves, and beside them
-#                                  the plain .m functions of index/
+#                                  the plain .m functions with their private/
+#                                  folder
 #
 # For GNU Octave: NAME.mex in TRIPACK_MEX_DIR and NAME.oct in TRIPACK_OCT_DIR,
 # each with its help file beside it; the .oct docstring is generated from that
 # help file. For MATLAB (TRIPACK_WITH_MATLAB, untested here): matlab_add_mex
 # with the separate-complex API into build/matlab.
+include(TripackFunctions)
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY
-             CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/modules.txt")
-
-function(tripack_modules out_entries)
-  file(STRINGS "${PROJECT_SOURCE_DIR}/modules.txt" entries REGEX "^[a-z]")
-  set(${out_entries} ${entries} PARENT_SCOPE)
-endfunction()
+             CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/functions.txt")
+tripack_read_functions("${PROJECT_SOURCE_DIR}")
+set(TRIPACK_MODULE_SOURCE_DIR "${PROJECT_SOURCE_DIR}/src/modules")
 
 # Octave resolves a module's host symbols when it loads it. Linux allows the
 # symbols to stay undefined until then; Apple's linker must be told so
@@ -28,9 +27,10 @@ function(tripack_octave_module name source)
   endif()
 endfunction()
 
-# The index helpers are plain functions: each folder of modules gets a copy.
-function(tripack_add_index_helpers)
-  file(GLOB helpers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/index/*.m")
+# The plain functions, and the private functions they share: each folder of
+# modules gets a copy.
+function(tripack_add_m_functions)
+  file(GLOB private_functions CONFIGURE_DEPENDS "${TRIPACK_MODULE_SOURCE_DIR}/private/*.m")
   set(folders "")
   if(OctaveMex_FOUND)
     list(APPEND folders "${TRIPACK_MEX_DIR}" "${TRIPACK_OCT_DIR}")
@@ -38,20 +38,22 @@ function(tripack_add_index_helpers)
   if(Matlab_FOUND)
     list(APPEND folders "${CMAKE_BINARY_DIR}/matlab")
   endif()
-  foreach(helper IN LISTS helpers)
-    get_filename_component(file_name "${helper}" NAME)
-    foreach(folder IN LISTS folders)
-      configure_file("${helper}" "${folder}/${file_name}" COPYONLY)
+  foreach(folder IN LISTS folders)
+    foreach(name IN LISTS TRIPACK_M_FUNCTIONS)
+      configure_file("${TRIPACK_MODULE_SOURCE_DIR}/${name}.m" "${folder}/${name}.m" COPYONLY)
+    endforeach()
+    foreach(private_function IN LISTS private_functions)
+      get_filename_component(file_name "${private_function}" NAME)
+      configure_file("${private_function}" "${folder}/private/${file_name}" COPYONLY)
     endforeach()
   endforeach()
 endfunction()
 
 function(tripack_add_modules)
-  tripack_add_index_helpers()
-  tripack_modules(entries)
+  tripack_add_m_functions()
   set(help_files "")
-  foreach(entry IN LISTS entries)
-    list(APPEND help_files "${PROJECT_SOURCE_DIR}/${entry}.m")
+  foreach(name IN LISTS TRIPACK_GATEWAYS)
+    list(APPEND help_files "${TRIPACK_MODULE_SOURCE_DIR}/${name}.m")
   endforeach()
 
   if(OctaveMex_FOUND)
@@ -59,17 +61,16 @@ function(tripack_add_modules)
     add_custom_command(OUTPUT "${help_header}"
       COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DOUTPUT=${help_header}"
               -P "${PROJECT_SOURCE_DIR}/cmake/GenerateModuleHelp.cmake"
-      DEPENDS ${help_files} "${PROJECT_SOURCE_DIR}/modules.txt"
+      DEPENDS ${help_files} "${PROJECT_SOURCE_DIR}/functions.txt"
+              "${PROJECT_SOURCE_DIR}/cmake/TripackFunctions.cmake"
               "${PROJECT_SOURCE_DIR}/cmake/GenerateModuleHelp.cmake"
       COMMENT "Generating the docstrings of the Octave-native modules")
     add_custom_target(tripack_module_help DEPENDS "${help_header}")
   endif()
 
-  foreach(entry IN LISTS entries)
-    get_filename_component(name "${entry}" NAME)
-    set(source "${PROJECT_SOURCE_DIR}/${entry}.cpp")
-    set(help "${PROJECT_SOURCE_DIR}/${entry}.m")
-    set_property(GLOBAL APPEND PROPERTY TRIPACK_MODULES ${name})
+  foreach(name IN LISTS TRIPACK_GATEWAYS)
+    set(source "${TRIPACK_MODULE_SOURCE_DIR}/${name}.cpp")
+    set(help "${TRIPACK_MODULE_SOURCE_DIR}/${name}.m")
 
     if(OctaveMex_FOUND)
       # Octave finds mexFunction only if it is exported, so the default

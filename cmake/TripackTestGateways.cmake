@@ -10,12 +10,10 @@ set(TRIPACK_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=a
     -fno-omit-frame-pointer)
 
 function(tripack_add_test_gateways target out_objects)
-  tripack_modules(entries)
   set(objects "")
-  foreach(entry IN LISTS entries)
-    get_filename_component(module "${entry}" NAME)
+  foreach(module IN LISTS TRIPACK_GATEWAYS)
     set(object ${target}_${module})
-    add_library(${object} OBJECT "${PROJECT_SOURCE_DIR}/${entry}.cpp")
+    add_library(${object} OBJECT "${TRIPACK_MODULE_SOURCE_DIR}/${module}.cpp")
     target_include_directories(${object} BEFORE PRIVATE "${PROJECT_SOURCE_DIR}/tests/host")
     target_link_libraries(${object} PRIVATE tripack_layout)
     target_compile_definitions(${object} PRIVATE

@@ -2,8 +2,8 @@
 // orders, odd orders around the panel, chunk and line sizes, both element
 // types, outputs at every element offset within a cache line and inputs off
 // the 16-byte grid, strided inputs, and special values through every path.
-#include "pack_kernel.h"
-#include "unpack_kernel.h"
+#include "kernels/upper_pack_walk.h"
+#include "kernels/upper_unpack_walk.h"
 #include "reference_walks.h"
 #include "test_data.h"
 

@@ -1,7 +1,7 @@
 // The kernels against the packed-storage routines of the reference LAPACK,
 // called as a library.
-#include "pack_kernel.h"
-#include "unpack_kernel.h"
+#include "kernels/upper_pack_walk.h"
+#include "kernels/upper_unpack_walk.h"
 #include "test_data.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // classes, complex parts, pages, options, the diagonal's value, and every
 // refusal before anything is created.
 #include "gateway_expectations.h"
-#include "layout_gateway_logic.h"
+#include "gateway/general_logic.h"
 #include "test_host.h"
 
 #include <gtest/gtest.h>

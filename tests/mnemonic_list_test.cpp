@@ -1,6 +1,6 @@
 // Every mnemonic a module may raise is listed in its help file and in the
 // README, so users find each identifier where they look for it.
-#include "error_ids.h"
+#include "gateway/error_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -35,14 +35,14 @@ TEST(MnemonicList, EveryHelpFileListsExactlyTheMnemonicsItsFunctionRaises) {
         const char* helpFile;
         unsigned raiser;
     } functions[] = {
-        {"pack/tripack32.m", fixedPacking | helpFiles},
-        {"pack/tripack64.m", fixedPacking | helpFiles},
-        {"unpack/triunpack32.m", fixedUnpacking | helpFiles},
-        {"unpack/triunpack64.m", fixedUnpacking | helpFiles},
-        {"pack/tripack.m", layoutPacking | helpFiles},
-        {"unpack/triunpack.m", layoutUnpacking | helpFiles},
-        {"index/trisub2ind.m", positionHelper},
-        {"index/triind2sub.m", subscriptHelper},
+        {"src/modules/tripack32.m", fixedPacking | helpFiles},
+        {"src/modules/tripack64.m", fixedPacking | helpFiles},
+        {"src/modules/triunpack32.m", fixedUnpacking | helpFiles},
+        {"src/modules/triunpack64.m", fixedUnpacking | helpFiles},
+        {"src/modules/tripack.m", layoutPacking | helpFiles},
+        {"src/modules/triunpack.m", layoutUnpacking | helpFiles},
+        {"src/modules/trisub2ind.m", positionHelper},
+        {"src/modules/triind2sub.m", subscriptHelper},
     };
     for (const auto& function : functions) {
         const std::string help = textOf(std::string(TRIPACK_SOURCE_DIR) + "/" + function.helpFile);

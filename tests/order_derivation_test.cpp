@@ -1,6 +1,6 @@
 // The order a reader derives from a row count, checked against integer
 // arithmetic over every admissible row count.
-#include "packed_layout.h"
+#include "kernels/upper_packed_order.h"
 
 #include <gtest/gtest.h>
 

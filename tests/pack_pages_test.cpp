@@ -1,5 +1,5 @@
 // The general pack kernel against Octave-free index arithmetic.
-#include "pack_pages.h"
+#include "kernels/pack_walk.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The layout operations, against independent index arithmetic.
-#include "pack_kernel.h"
-#include "unpack_kernel.h"
-#include "packed_layout.h"
+#include "kernels/upper_pack_walk.h"
+#include "kernels/upper_unpack_walk.h"
+#include "kernels/upper_packed_order.h"
 #include "reference_walks.h"
 #include "test_data.h"
 

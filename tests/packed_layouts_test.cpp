@@ -1,5 +1,5 @@
 // The general layouts' arithmetic, against walks that count positions.
-#include "packed_layouts.h"
+#include "kernels/packed_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Splitting fills over threads: every range runs exactly once, also where
 // threads cannot be started, and the thread count follows the environment.
-#include "parallel_ranges.h"
+#include "kernels/parallel_ranges.h"
 
 #include <gtest/gtest.h>
 

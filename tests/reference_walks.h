@@ -5,7 +5,7 @@
 #ifndef TRIPACK_REFERENCE_WALKS_H
 #define TRIPACK_REFERENCE_WALKS_H
 
-#include "packed_layout.h"
+#include "kernels/upper_packed_order.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,7 +3,7 @@
 // line, panel and chunk sizes, several pages and threads, outputs at
 // several offsets within a line, and bit patterns a floating-point move
 // would change.
-#include "unpack_pages.h"
+#include "kernels/unpack_walk.h"
 
 #include <gtest/gtest.h>
 

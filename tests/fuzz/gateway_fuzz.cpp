@@ -8,7 +8,7 @@
 // triunpack64, then the layout functions tripack and triunpack, whose calls
 // take any class, shape and options; for them the reference also names the
 // one refusal due, in the order the gateways check.
-#include "error_ids.h"
+#include "gateway/error_ids.h"
 #include "precisions.h"
 #include "test_host.h"
 

@@ -11,8 +11,8 @@
 
 #include "mex.h"
 
-#include "gateway_logic.h"
-#include "layout_gateway_logic.h"
+#include "gateway/width_named_logic.h"
+#include "gateway/general_logic.h"
 
 #include <cstddef>
 #include <cstdlib>

@@ -11,10 +11,10 @@
 #ifndef TRIPACK_PACK_PAGES_H
 #define TRIPACK_PACK_PAGES_H
 
-#include "pack_kernel.h"
-#include "packed_layouts.h"
-#include "parallel_ranges.h"
-#include "vector_support.h"
+#include "kernels/upper_pack_walk.h"
+#include "kernels/packed_layout.h"
+#include "kernels/parallel_ranges.h"
+#include "kernels/vector_support.h"
 
 #include <algorithm>
 #include <atomic>

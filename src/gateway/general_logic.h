@@ -24,9 +24,9 @@
 #ifndef TRIPACK_LAYOUT_GATEWAY_LOGIC_H
 #define TRIPACK_LAYOUT_GATEWAY_LOGIC_H
 
-#include "gateway_logic.h"
-#include "packed_layouts.h"
-#include "value_classes.h"
+#include "gateway/width_named_logic.h"
+#include "kernels/packed_layout.h"
+#include "gateway/value_classes.h"
 
 #include <cmath>
 #include <cstddef>

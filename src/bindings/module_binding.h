@@ -8,9 +8,9 @@
 #define TRIPACK_MODULE_BINDING_H
 
 #if defined(TRIPACK_OCTAVE_NATIVE)
-#include "octave_binding.h"
+#include "bindings/octave_binding.h"
 #else
-#include "mex_binding.h"
+#include "bindings/mex_binding.h"
 #endif
 
 #endif  // TRIPACK_MODULE_BINDING_H

@@ -22,8 +22,8 @@
 #ifndef TRIPACK_GATEWAY_LOGIC_H
 #define TRIPACK_GATEWAY_LOGIC_H
 
-#include "error_ids.h"
-#include "huge_pages.h"
+#include "gateway/error_ids.h"
+#include "kernels/huge_pages.h"
 
 #include <cstdarg>
 #include <cstddef>

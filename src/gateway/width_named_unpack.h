@@ -4,9 +4,9 @@
 #ifndef TRIPACK_UNPACK_GATEWAY_H
 #define TRIPACK_UNPACK_GATEWAY_H
 
-#include "gateway_logic.h"
-#include "packed_layout.h"
-#include "unpack_kernel.h"
+#include "gateway/width_named_logic.h"
+#include "kernels/upper_packed_order.h"
+#include "kernels/upper_unpack_walk.h"
 
 #include <cstddef>
 #include <cstdint>

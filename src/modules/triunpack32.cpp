@@ -1,5 +1,5 @@
 // triunpack32: Unpacks a single-precision packed vector into its symmetric matrix.
-#include "module_binding.h"
-#include "unpack_gateway.h"
+#include "bindings/module_binding.h"
+#include "gateway/width_named_unpack.h"
 
 TRIPACK_MODULE(triunpack32, tripack::unpackGateway<float>)

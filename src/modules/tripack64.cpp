@@ -1,5 +1,5 @@
 // tripack64: Packs the upper triangle of a double-precision matrix.
-#include "module_binding.h"
-#include "pack_gateway.h"
+#include "bindings/module_binding.h"
+#include "gateway/width_named_pack.h"
 
 TRIPACK_MODULE(tripack64, tripack::packGateway<double>)

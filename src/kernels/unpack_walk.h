@@ -37,9 +37,9 @@
 #ifndef TRIPACK_UNPACK_PAGES_H
 #define TRIPACK_UNPACK_PAGES_H
 
-#include "packed_layouts.h"
-#include "parallel_ranges.h"
-#include "vector_support.h"
+#include "kernels/packed_layout.h"
+#include "kernels/parallel_ranges.h"
+#include "kernels/vector_support.h"
 
 #include <algorithm>
 #include <atomic>

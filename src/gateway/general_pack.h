@@ -4,9 +4,9 @@
 #ifndef TRIPACK_TRIPACK_GATEWAY_H
 #define TRIPACK_TRIPACK_GATEWAY_H
 
-#include "layout_gateway_logic.h"
-#include "pack_pages.h"
-#include "parallel_ranges.h"
+#include "gateway/general_logic.h"
+#include "kernels/pack_walk.h"
+#include "kernels/parallel_ranges.h"
 
 #include <cstddef>
 

@@ -1,5 +1,5 @@
 // tripack: Packs one triangle of square pages of any class, in any layout.
-#include "module_binding.h"
-#include "tripack_gateway.h"
+#include "bindings/module_binding.h"
+#include "gateway/general_pack.h"
 
 TRIPACK_MODULE(tripack, tripack::layoutPackGateway)

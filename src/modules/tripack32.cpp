@@ -1,5 +1,5 @@
 // tripack32: Packs the upper triangle of a single-precision matrix.
-#include "module_binding.h"
-#include "pack_gateway.h"
+#include "bindings/module_binding.h"
+#include "gateway/width_named_pack.h"
 
 TRIPACK_MODULE(tripack32, tripack::packGateway<float>)

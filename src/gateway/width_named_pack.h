@@ -4,9 +4,9 @@
 #ifndef TRIPACK_PACK_GATEWAY_H
 #define TRIPACK_PACK_GATEWAY_H
 
-#include "gateway_logic.h"
-#include "pack_kernel.h"
-#include "packed_layout.h"
+#include "gateway/width_named_logic.h"
+#include "kernels/upper_pack_walk.h"
+#include "kernels/upper_packed_order.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,8 +7,8 @@
 #ifndef TRIPACK_PACK_KERNEL_H
 #define TRIPACK_PACK_KERNEL_H
 
-#include "packed_layout.h"
-#include "vector_support.h"
+#include "kernels/upper_packed_order.h"
+#include "kernels/vector_support.h"
 
 #include <algorithm>
 #include <cstddef>

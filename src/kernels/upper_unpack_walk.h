@@ -29,9 +29,9 @@
 #ifndef TRIPACK_UNPACK_KERNEL_H
 #define TRIPACK_UNPACK_KERNEL_H
 
-#include "packed_layout.h"
-#include "unpack_pages.h"
-#include "vector_support.h"
+#include "kernels/upper_packed_order.h"
+#include "kernels/unpack_walk.h"
+#include "kernels/vector_support.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,9 +4,9 @@
 #ifndef TRIPACK_TRIUNPACK_GATEWAY_H
 #define TRIPACK_TRIUNPACK_GATEWAY_H
 
-#include "layout_gateway_logic.h"
-#include "parallel_ranges.h"
-#include "unpack_pages.h"
+#include "gateway/general_logic.h"
+#include "kernels/parallel_ranges.h"
+#include "kernels/unpack_walk.h"
 
 #include <cstddef>
 
