@@ -5,7 +5,8 @@
 #define TRIPACK_PACK_GATEWAY_H
 
 #include "gateway/width_named_logic.h"
-#include "kernels/upper_pack_walk.h"
+#include "kernels/pack_walk.h"
+#include "kernels/strided_walk.h"
 #include "kernels/upper_packed_order.h"
 
 #include <cstddef>
@@ -40,10 +41,11 @@ void packGateway(Call& call) {
     const std::int32_t order = packableOrder(call);
     const auto length = static_cast<std::size_t>(packedLength(order));
     Element* packed = createOutputOrRefuse<Element>(call, length, 1);
+    const auto size = static_cast<std::size_t>(order);
     if (full.stride == 1) {
-        packUpperTriangle(full.first, packed, order);
+        packPages(full.first, packed, sizeof(Element), size, 1, Layout{}, 1);
     } else {
-        packUpperTriangleStrided(full.first, full.stride, packed, order);
+        packStrided(full.first, full.stride, packed, size);
     }
 }
 

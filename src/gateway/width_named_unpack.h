@@ -6,7 +6,8 @@
 
 #include "gateway/width_named_logic.h"
 #include "kernels/upper_packed_order.h"
-#include "kernels/upper_unpack_walk.h"
+#include "kernels/strided_walk.h"
+#include "kernels/unpack_walk.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,9 +49,9 @@ void unpackGateway(Call& call) {
     const auto size = static_cast<std::size_t>(order);
     Element* full = createOutputOrRefuse<Element>(call, size, size);
     if (packed.stride == 1) {
-        unpackSymmetric(packed.first, full, order);
+        unpackPages(packed.first, full, sizeof(Element), size, 1, Layout{}, false, nullptr, 1);
     } else {
-        unpackSymmetricStrided(packed.first, packed.stride, full, order);
+        unpackStrided(packed.first, packed.stride, full, size);
     }
 }
 

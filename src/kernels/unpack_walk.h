@@ -501,6 +501,7 @@ void unpackPanelGroup(const PageWalk& page, std::size_t firstPanel, std::size_t 
         panels[count] = placePanel<width>(page, (firstPanel + count) * columns);
         beginPanel<Moves>(page, panels[count], carry[count]);
     }
+    if (count == 0) return;
     // A lone panel gains nothing from blocks.
     const std::size_t rowsPerBlock = count > 1 ? blockRows : order;
     for (std::size_t block = panels[0].stagedBegin / rowsPerBlock * rowsPerBlock; block < order;
