@@ -6,13 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# The configurations are CMake's presets (CMakePresets.json); each builds
+# into build-<name>, the default one into build.
 readonly build_dir=build
-readonly portable_build_dir=build-portable
-readonly fuzz_build_dir=build-fuzz
-readonly x86_32_build_dir=build-x86-32
-readonly windows_x86_64_build_dir=build-windows-x86-64
-readonly windows_i686_build_dir=build-windows-i686
-readonly arm64_build_dir=build-arm64
 # What each command needs from Debian. The fuzzer's runtime,
 # libclang-rt-<major>-dev, follows the clang that gets installed.
 readonly demo_packages=(cmake make g++ octave octave-dev)
@@ -21,13 +17,19 @@ readonly test_packages=("${bench_packages[@]}" clang libgtest-dev googletest g++
                         g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
                         wine wine64 wine32:i386 g++-aarch64-linux-gnu qemu-user)
 
-# Runs a command as root: directly, or through sudo.
+# Runs a command as root: directly, or through sudo where it needs no
+# password.
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
         "$@"
     else
-        sudo "$@"
+        sudo -n "$@"
     fi
+}
+
+# Whether as_root can work here without asking anyone for anything.
+can_act_as_root() {
+    [ "$(id -u)" -eq 0 ] || { command -v sudo >/dev/null && sudo -n true 2>/dev/null; }
 }
 
 # Installs those of the given packages that are missing, and says nothing
@@ -49,9 +51,10 @@ install_missing_packages() {  # install_missing_packages PACKAGE...
         [[ $package == *:i386 ]] && add_i386=1
     done
     { dpkg --print-architecture; dpkg --print-foreign-architectures; } | grep -qx i386 && add_i386=0
-    if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null; then
+    if ! can_act_as_root; then
         echo "run.sh: these packages are missing: ${missing[*]}" >&2
-        echo "Install them as root, or run ./run.sh as root (it installs them itself):" >&2
+        echo "Install them as root, or run ./run.sh as root or with password-less sudo" \
+             "(it installs them itself):" >&2
         [ "$add_i386" = 1 ] && echo "    dpkg --add-architecture i386" >&2
         echo "    apt-get update && apt-get install ${missing[*]}" >&2
         exit 1
@@ -75,21 +78,11 @@ install_test_packages() {
     install_missing_packages "libclang-rt-$major-dev"
 }
 
-build() {  # build DIR [CMAKE_OPTION ...]
-    local dir=$1
+build() {  # build PRESET [CMAKE_OPTION ...]
+    local preset=$1
     shift
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@"
-    cmake --build "$dir" --parallel "$(nproc)"
-}
-
-# The unit tests alone, cross-built with a toolchain of cmake/toolchains and
-# run by ctest directly (32-bit x86) or through its emulator (Wine or QEMU).
-cross_build() {  # cross_build DIR TOOLCHAIN [CMAKE_OPTION ...]
-    local dir=$1 toolchain=$2
-    shift 2
-    build "$dir" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$toolchain.cmake" \
-        -DTRIPACK_WITH_OCTAVE=OFF -DTRIPACK_BUILD_BENCHMARKS=OFF -DTRIPACK_SANITIZED_TESTS=OFF \
-        -DTRIPACK_GTEST_FROM_SOURCE=ON -DTRIPACK_LAPACK_TESTS=OFF "$@"
+    cmake --preset "$preset" "$@"
+    cmake --build --preset "$preset" --parallel "$(nproc)"
 }
 
 run_demo() {
@@ -99,39 +92,39 @@ run_demo() {
         --eval "addpath(getenv('TRIPACK_MODULE_DIR')); run(getenv('TRIPACK_DEMO'))"
 }
 
-# Every test: the default build (with the largest-order test unless
+# The ctest run of one configuration: it goes on past failing tests, so that
+# every configuration runs, and leaves its results for the summary.
+results=()
+run_ctest() {  # run_ctest PRESET [CTEST_OPTION ...]
+    local preset=$1
+    shift
+    local report="$PWD/test-results/$preset.xml"
+    mkdir -p test-results
+    rm -f "$report"
+    ctest --preset "$preset" --parallel "$(nproc)" --output-junit "$report" "$@" || true
+    results+=("$preset=$report")
+}
+
+# Every test: the default configuration (with the largest-order test unless
 # TRIPACK_SKIP_LARGEST=1), the portable kernels that processors without SSE2
 # run, the fuzzer (clang), and the unit tests built for 32-bit x86, for
 # Windows on x86-64 and on 32-bit x86 (run under Wine) and for ARM64 (run
-# under QEMU).
+# under QEMU); then one summary over all of them.
 run_tests() {
-    local jobs=(--output-on-failure --parallel "$(nproc)")
     local skip_largest=()
     [ "${TRIPACK_SKIP_LARGEST:-0}" = 1 ] && skip_largest=(--label-exclude largest)
-
-    build "$build_dir" -DTRIPACK_BUILD_TESTS=ON -DTRIPACK_BUILD_BENCHMARKS=ON
-    ctest --test-dir "$build_dir" "${jobs[@]}" "${skip_largest[@]}"
-
-    build "$portable_build_dir" -DTRIPACK_PORTABLE_KERNELS=ON -DTRIPACK_SANITIZED_TESTS=OFF \
-        -DTRIPACK_BUILD_BENCHMARKS=OFF -DTRIPACK_CHECK_MATLAB_GRAMMAR=OFF
-    ctest --test-dir "$portable_build_dir" "${jobs[@]}" --label-exclude 'package|largest'
-
-    CXX=clang++ build "$fuzz_build_dir" -DTRIPACK_FUZZ=ON -DTRIPACK_BUILD_TESTS=OFF \
-        -DTRIPACK_BUILD_BENCHMARKS=OFF -DTRIPACK_WITH_OCTAVE=OFF
-    ctest --test-dir "$fuzz_build_dir" "${jobs[@]}"
-
-    cross_build "$x86_32_build_dir" i686-linux-gnu
-    ctest --test-dir "$x86_32_build_dir" "${jobs[@]}"
-
-    cross_build "$windows_x86_64_build_dir" mingw-w64-x86_64
-    ctest --test-dir "$windows_x86_64_build_dir" "${jobs[@]}"
-
-    cross_build "$windows_i686_build_dir" mingw-w64-i686
-    ctest --test-dir "$windows_i686_build_dir" "${jobs[@]}"
-
-    # Emulated, so the exhaustive order derivation is sampled.
-    cross_build "$arm64_build_dir" aarch64-linux-gnu -DTRIPACK_SAMPLED_TESTS=ON
-    ctest --test-dir "$arm64_build_dir" "${jobs[@]}"
+    local preset
+    for preset in default portable fuzz x86-32 windows-x86-64 windows-i686 arm64; do
+        build "$preset"
+        if [ "$preset" = default ]; then
+            run_ctest "$preset" "${skip_largest[@]}"
+        else
+            run_ctest "$preset"
+        fi
+    done
+    echo
+    [ ${#skip_largest[@]} -eq 0 ] || echo "Left out with TRIPACK_SKIP_LARGEST=1: the largest-order test."
+    python3 tests/tools/summarize_results.py "${results[@]}"
 }
 
 # One Google Benchmark program in one run (medians of 5), then its table.
@@ -157,14 +150,14 @@ run_benchmarks() {
 case "${1:-}" in
     demo)
         install_missing_packages "${demo_packages[@]}"
-        build "$build_dir" -DTRIPACK_BUILD_TESTS=OFF -DTRIPACK_BUILD_BENCHMARKS=OFF
+        build demo
         run_demo ;;
     test)
         install_test_packages
         run_tests ;;
     bench)
         install_missing_packages "${bench_packages[@]}"
-        build "$build_dir" -DTRIPACK_BUILD_TESTS=OFF -DTRIPACK_BUILD_BENCHMARKS=ON
+        build bench
         run_benchmarks ;;
     *) echo "usage: $0 demo|test|bench" >&2; exit 2 ;;
 esac
