@@ -127,24 +127,27 @@ run_tests() {
     python3 tests/tools/summarize_results.py "${results[@]}"
 }
 
-# One Google Benchmark program in one run (medians of 5), then its table.
-run_google_benchmark() {  # run_google_benchmark PROGRAM TABLE_SCRIPT
-    local report="$build_dir/$1.json"
+# One Google Benchmark program in one run (medians of 5), into its JSON
+# report.
+run_google_benchmark() {  # run_google_benchmark PROGRAM
     "$build_dir/bench/$1" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
-        --benchmark_report_aggregates_only=true --benchmark_out="$report" \
-        --benchmark_out_format=json >/dev/null
-    python3 "bench/$2" "$report"
-    echo
+        --benchmark_report_aggregates_only=true --benchmark_out="$build_dir/$1.json" \
+        --benchmark_out_format=json
 }
 
-# Kernels and page kernels against memcpy, then whole calls in Octave.
+# Kernels and page kernels, then whole calls in Octave; their tables go to
+# docs/performance.md.
 run_benchmarks() {
-    run_google_benchmark kernel_bench ratio_table.py
-    run_google_benchmark pages_bench pages_table.py
+    run_google_benchmark kernel_bench
+    run_google_benchmark pages_bench
     TRIPACK_MODULE_DIR="$PWD/$build_dir/oct" TRIPACK_MEX_DIR="$PWD/$build_dir/mex" \
         TRIPACK_BENCH_DIR="$PWD/$build_dir/bench" TRIPACK_BENCH="$PWD/bench/whole_call_bench.m" \
+        TRIPACK_BENCH_JSON="$PWD/$build_dir/whole_call_bench.json" \
         octave-cli --no-gui --norc --no-history --quiet \
         --eval "addpath(getenv('TRIPACK_MODULE_DIR')); addpath(getenv('TRIPACK_BENCH_DIR')); source(getenv('TRIPACK_BENCH'))"
+    python3 bench/tables.py --kernels "$build_dir/kernel_bench.json" --pages "$build_dir/pages_bench.json" \
+        --calls "$build_dir/whole_call_bench.json" --command "./run.sh bench" > docs/performance-tables.md
+    echo "Tables written to docs/performance-tables.md"
 }
 
 case "${1:-}" in

@@ -2,7 +2,8 @@
 % bindings, MEX and Octave-native, against the idioms users write instead and
 % against each binding's floor (host_floor and native_floor: the same reads,
 % an output of the same size written once; octfl4k is the native floor
-% without huge-page advice). Prints median times and ratios.
+% without huge-page advice). Prints median times and ratios, and writes them
+% as JSON to the file TRIPACK_BENCH_JSON names, when it names one.
 % Run with the Octave-native modules and the bench folder on the path, and
 % TRIPACK_MEX_DIR naming the folder of the MEX modules.
 orders = [256, 1024, 2048, 4096, 8192];
@@ -33,6 +34,15 @@ function t = median_time (f, repetitions)
   t = median (times);
 endfunction
 
+% A table of the JSON report: its title, column names and rows.
+function section = new_section (title, columns)
+  section = struct ("title", title, "columns", {columns}, "rows", {{}});
+endfunction
+
+function section = add_row (section, varargin)
+  section.rows{end + 1} = varargin;
+endfunction
+
 function M = unpack_idiom (v, n, cls)
   M = zeros (n, cls);
   M(triu (true (n))) = v;
@@ -42,6 +52,9 @@ endfunction
 printf ("%-6s %-6s %5s %8s %8s %8s %8s %8s %9s %9s %10s %13s\n", "call", "type", "order", ...
         "mex ms", "oct ms", "idiom ms", "mexfl ms", "octfl ms", "octfl4k ms", "oct/idiom", ...
         "oct/octfloor", "octfl/octfl4k");
+width_named = new_section ("Width-named modules: MEX and Octave-native against the idiom and the floors", ...
+                           {"call", "type", "order", "mex ms", "oct ms", "idiom ms", "mexfl ms", ...
+                            "octfl ms", "octfl4k ms", "oct ÷ idiom", "oct ÷ octfloor", "octfl ÷ octfl4k"});
 for c = 1:numel (classes)
   cls = classes{c};
   pack = packers.(cls);
@@ -59,6 +72,8 @@ for c = 1:numel (classes)
       t = cellfun (@(f) median_time (f, repetitions), calls(r, 2:end));
       printf ("%-6s %-6s %5d %8.2f %8.2f %8.2f %8.2f %8.2f %9.2f %9.2f %10.2f %13.2f\n", ...
               calls{r, 1}, cls, n, 1e3 * t, t(2) / t(3), t(2) / t(5), t(5) / t(6));
+      ms = num2cell (1e3 * t);
+      width_named = add_row (width_named, calls{r, 1}, cls, n, ms{:}, t(2) / t(3), t(2) / t(5), t(5) / t(6));
     endfor
     clear A v;
   endfor
@@ -74,6 +89,9 @@ layouts = {{}, {"lower"}, {"nodiag"}, {"lower", "nodiag"}, {"hermitian"}};
 layout_names = {"upper", "lower", "nodiag", "lower,nodiag", "hermitian"};
 printf ("\n%-6s %-14s %-6s %5s %8s %9s %12s %11s %11s\n", "call", "layout", "type", "order", "ms", ...
         "ms 1 thr", "/default", "/1 thread", "/octfloor");
+general = new_section ("General functions (Octave-native): layouts, threads and the floor", ...
+                       {"call", "layout", "type", "order", "ms", "ms 1 thread", "÷ default", ...
+                        "÷ 1 thread", "÷ octfloor"});
 for cls = {"single", "double", "int8", "complex"}
   for n = [2048, 4096, 8192]
     repetitions = max (5, round (2e7 / n^2));
@@ -108,8 +126,21 @@ for cls = {"single", "double", "int8", "complex"}
         endif
         printf ("%-6s %-14s %-6s %5d %8.2f %9.2f %12.2f %11.2f %11.2f\n", direction{1}, layout_names{l}, ...
                 cls{1}, n, 1e3 * t, 1e3 * t1, t / default_time, t / t1, floor_ratio);
+        general = add_row (general, direction{1}, layout_names{l}, cls{1}, n, 1e3 * t, 1e3 * t1, ...
+                           t / default_time, t / t1, floor_ratio);
       endfor
     endfor
     clear A v;
   endfor
 endfor
+
+report_file = getenv ("TRIPACK_BENCH_JSON");
+if (! isempty (report_file))
+  [~, host] = system ("uname -n");
+  context = struct ("date", datestr (now (), "yyyy-mm-ddTHH:MM:SS"), "host_name", strtrim (host), ...
+                    "num_cpus", nproc (), "octave_version", OCTAVE_VERSION ());
+  report = struct ("context", context, "sections", {{width_named, general}});
+  handle = fopen (report_file, "w");
+  fputs (handle, jsonencode (report));
+  fclose (handle);
+endif

@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""The performance tables of docs/, made from the benchmarks' JSON reports.
+
+    tables.py [--kernels K.json] [--pages P.json] [--calls C.json] --command "..."
+
+K and P are Google Benchmark reports of kernel_bench and pages_bench, C the
+report of bench/whole_call_bench.m. Prints Markdown: one table per report,
+each stamped with the date and machine of its run and the command that made
+it. Every ratio divides one row's median time by the median of a reference
+row of the same run.
+"""
+import argparse
+import json
+import platform
+from collections import defaultdict
+
+
+def machine_of(context):
+    """The processor and core count a report was measured on."""
+    model = context.get("cpu_model") or processor_model()
+    cores = context.get("num_cpus", "?")
+    return f"{model}, {cores} logical processors, host {context.get('host_name', platform.node())}"
+
+
+def processor_model():
+    try:
+        with open("/proc/cpuinfo") as info:
+            for line in info:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.processor() or "unknown processor"
+
+
+def stamp(context, command):
+    return f"Measured {context.get('date', '?')} on {machine_of(context)}, with `{command}`."
+
+
+def medians(report):
+    """Median real time in ms of every row, by its name without the suffix."""
+    times = {}
+    for row in report["benchmarks"]:
+        if row.get("aggregate_name") == "median":
+            times[row["run_name"].removesuffix("/real_time")] = row["real_time"]
+    return times
+
+
+def rows_by_key(times):
+    """direction/type/method/order names as {(direction, type, order): {method: ms}}."""
+    table = defaultdict(dict)
+    for name, value in times.items():
+        direction, element, method, order = name.split("/")
+        table[(direction, element, int(order))][method] = value
+    return table
+
+
+def ordered(table):
+    return sorted(table, key=lambda k: (k[0] != "unpack", k[1], k[2]))
+
+
+def number(value, digits=2):
+    return "" if value is None else f"{value:.{digits}f}"
+
+
+def divide(row, method, reference):
+    if method in row and reference in row:
+        return row[method] / row[reference]
+    return None
+
+
+def markdown(headings, lines):
+    out = ["| " + " | ".join(headings) + " |", "|" + "---|" * len(headings)]
+    out += ["| " + " | ".join(str(cell) for cell in line) + " |" for line in lines]
+    return "\n".join(out)
+
+
+def kernel_tables(report, command):
+    table = rows_by_key(medians(report))
+    references = ["floor", "memcpy", "memcpy16", "stream"]
+    methods = ["kernel", "strided", "portable", "walk", "lapack"]
+    present_references = [r for r in references if any(r in row for row in table.values())]
+    present_methods = [m for m in methods if any(m in row for row in table.values())]
+    headings = ["direction", "type", "order"] + [f"{r} ms" for r in present_references] + ["kernel ms"]
+    headings += [f"{m} ÷ {present_references[0]}" for m in present_methods] if present_references else []
+    headings += [f"kernel ÷ {r}" for r in present_references[1:]]
+    lines = []
+    for key in ordered(table):
+        row = table[key]
+        line = list(key) + [number(row.get(r)) for r in present_references] + [number(row.get("kernel"))]
+        if present_references:
+            line += [number(divide(row, m, present_references[0])) for m in present_methods]
+        line += [number(divide(row, "kernel", r)) for r in present_references[1:]]
+        lines.append(line)
+    parts = ["## Kernels, one thread", "", stamp(report.get("context", {}), command), "", markdown(headings, lines)]
+    fresh = [(key, table[key]) for key in ordered(table) if "kernel-fresh" in table[key]]
+    if fresh:
+        parts += ["", "Fresh outputs (pages first touched by the call), with and without huge-page advice:", ""]
+        parts.append(markdown(
+            ["direction", "type", "order", "memcpy ms", "kernel ms", "kernel ÷ memcpy", "huge: memcpy ms",
+             "huge: kernel ms", "huge: kernel ÷ memcpy"],
+            [list(key) + [number(row.get("memcpy-fresh")), number(row.get("kernel-fresh")),
+                          number(divide(row, "kernel-fresh", "memcpy-fresh")),
+                          number(row.get("memcpy-fresh-huge")), number(row.get("kernel-fresh-huge")),
+                          number(divide(row, "kernel-fresh-huge", "memcpy-fresh-huge"))]
+             for key, row in fresh]))
+    return "\n".join(parts)
+
+
+def page_tables(report, command):
+    table = rows_by_key(medians(report))
+    threads = sorted({int(m.rsplit("-t", 1)[1]) for row in table.values() for m in row if "-t" in m})
+    headings = ["direction", "type", "order", "layout", "memcpy ms"]
+    headings += [f"t{t} ÷ memcpy" for t in threads] + [f"t{t} ÷ upper" for t in threads]
+    lines = []
+    for key in ordered(table):
+        row = table[key]
+        layouts = sorted({m.rsplit("-t", 1)[0] for m in row if "-t" in m}, key=lambda m: (m != "upper", m))
+        for layout in layouts:
+            reference = row.get("memcpy_nodiag" if key[0] == "pack" and "nodiag" in layout else "memcpy")
+            over_memcpy = [row[f"{layout}-t{t}"] / reference if reference and f"{layout}-t{t}" in row else None
+                           for t in threads]
+            over_upper = [divide(row, f"{layout}-t{t}", f"upper-t{t}") for t in threads]
+            lines.append(list(key) + [layout, number(reference)] + [number(v) for v in over_memcpy + over_upper])
+    return "\n".join(["## General kernels: layouts and threads", "", stamp(report.get("context", {}), command), "",
+                      markdown(headings, lines)])
+
+
+def call_tables(report, command):
+    parts = ["## Whole calls in Octave", "", stamp(report.get("context", {}), command)]
+    for section in report["sections"]:
+        parts += ["", section["title"], "", markdown(section["columns"], [
+            [number(cell) if isinstance(cell, float) else cell for cell in line] for line in section["rows"]])]
+    return "\n".join(parts)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--kernels")
+    parser.add_argument("--pages")
+    parser.add_argument("--calls")
+    parser.add_argument("--command", required=True, help="the command that made the reports")
+    arguments = parser.parse_args()
+    makers = [(arguments.kernels, kernel_tables), (arguments.pages, page_tables), (arguments.calls, call_tables)]
+    sections = []
+    for path, make in makers:
+        if path:
+            with open(path) as handle:
+                sections.append(make(json.load(handle), arguments.command))
+    print("\n\n".join(sections))
+
+
+if __name__ == "__main__":
+    main()
