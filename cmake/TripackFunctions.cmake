@@ -3,12 +3,14 @@
 #
 #   tripack_read_functions(SOURCE_DIR)
 #
-# sets TRIPACK_GATEWAYS (the compiled modules), TRIPACK_M_FUNCTIONS (the
-# plain .m functions), TRIPACK_CATEGORIES (the INDEX sections, in the list's
+# sets TRIPACK_FUNCTIONS (every function, in the list's order),
+# TRIPACK_GATEWAYS (the compiled modules), TRIPACK_M_FUNCTIONS (the plain .m
+# functions), TRIPACK_CATEGORIES (the INDEX sections, in the list's
 # order) and, for each function NAME, TRIPACK_LINKS_<NAME> and
 # TRIPACK_CATEGORY_<NAME>.
 macro(tripack_read_functions source_dir)
   file(STRINGS "${source_dir}/functions.txt" tripack_lines REGEX "^[a-z]")
+  set(TRIPACK_FUNCTIONS "")
   set(TRIPACK_GATEWAYS "")
   set(TRIPACK_M_FUNCTIONS "")
   set(TRIPACK_CATEGORIES "")
@@ -17,6 +19,7 @@ macro(tripack_read_functions source_dir)
       message(FATAL_ERROR "functions.txt: expected NAME KIND LINKS CATEGORY, got: ${tripack_line}")
     endif()
     set(tripack_name "${CMAKE_MATCH_1}")
+    list(APPEND TRIPACK_FUNCTIONS "${tripack_name}")
     if(CMAKE_MATCH_2 STREQUAL "gateway")
       list(APPEND TRIPACK_GATEWAYS "${tripack_name}")
     else()
