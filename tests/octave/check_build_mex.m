@@ -8,7 +8,7 @@ function status = check_build_mex (root)
   build_mex (folder);
   addpath (folder);
   failures = 0;
-  for name = {"tripack32", "tripack64", "triunpack32", "triunpack64"}
+  for name = listed_functions ()
     where = which (name{1});
     ok = strncmp (where, folder, numel (folder)) && exist (fullfile (folder, [name{1} ".m"]), "file") == 2;
     printf ("%s: %s built as %s\n", verdict (ok), name{1}, where);

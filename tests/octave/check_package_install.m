@@ -14,7 +14,7 @@ function status = check_package_install (tarball)
   pkg ("install", "-local", tarball);
   pkg ("load", "tripack");
 
-  modules = {"tripack32", "tripack64", "triunpack32", "triunpack64", "tripack", "triunpack"};
+  [modules, helpers] = listed_functions ();
   failures = 0;
   for k = 1:numel (modules)
     name = modules{k};
@@ -34,7 +34,6 @@ function status = check_package_install (tarball)
   passed = regexp (log, 'PASS\s+(\d+)', "tokens", "once");
   failures += report (! isempty (regexp (log, 'FAIL\s+0\>', "once")) && ! isempty (passed)
                       && str2double (passed{1}) > 0, "pkg test tripack passes");
-  helpers = {"trisub2ind", "triind2sub"};
   for k = 1:numel (helpers)
     failures += report (strncmp (which (helpers{k}), root, numel (root)), "%s is installed", helpers{k});
   endfor
