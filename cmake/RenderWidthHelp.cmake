@@ -1,7 +1,8 @@
 # Renders the help files of the width-named modules, one template a pair:
 # src/modules/templates/STEM_width.m.in gives src/modules/STEMWIDTH.m for
-# each module of functions.txt named STEM and a width. The rendered files
-# stay committed, since build_mex and the package take them as they are.
+# both widths of the pair, each module of which functions.txt must list. The
+# rendered files stay committed, since build_mex and the package take them as
+# they are.
 #
 #   cmake -DSOURCE_DIR=<tree> -DMODE=check -P RenderWidthHelp.cmake
 #       fails where a committed help file differs from its rendering
@@ -11,7 +12,8 @@ include("${CMAKE_CURRENT_LIST_DIR}/TripackFunctions.cmake")
 tripack_read_functions("${SOURCE_DIR}")
 set(modules "${SOURCE_DIR}/src/modules")
 
-# The class each width works on.
+# The widths of a pair, and the class each works on.
+set(widths 32 64)
 set(class_of_32 single)
 set(class_of_64 double)
 
@@ -53,19 +55,10 @@ set(differing "")
 foreach(template IN LISTS templates)
   get_filename_component(stem "${template}" NAME)
   string(REGEX REPLACE "_width\\.m\\.in$" "" stem "${stem}")
-  set(widths "")
-  foreach(name IN LISTS TRIPACK_GATEWAYS)
-    if(name MATCHES "^${stem}([0-9]+)$")
-      list(APPEND widths "${CMAKE_MATCH_1}")
-    endif()
-  endforeach()
-  list(LENGTH widths count)
-  if(NOT count EQUAL 2)
-    message(FATAL_ERROR "expected two modules ${stem}<width> in functions.txt for ${template}, got ${count}")
-  endif()
   foreach(width IN LISTS widths)
-    if(NOT DEFINED class_of_${width})
-      message(FATAL_ERROR "expected a width of 32 or 64 for ${stem}${width}, got ${width}")
+    list(FIND TRIPACK_GATEWAYS "${stem}${width}" found)
+    if(found EQUAL -1)
+      message(FATAL_ERROR "expected functions.txt to list ${stem}${width}, the module of ${template}")
     endif()
     set(other_width "${widths}")
     list(REMOVE_ITEM other_width "${width}")
