@@ -25,10 +25,11 @@ function build_mex (output_folder)
 
   includes = {['-I' fullfile(root, 'src')]};
   modules = fullfile (root, 'src', 'modules');
-  [gateways, m_functions] = listed_functions (fullfile (root, 'functions.txt'));
+  [gateways, links, m_functions] = listed_functions (fullfile (root, 'functions.txt'));
   for k = 1:numel (gateways)
     source = fullfile (modules, [gateways{k} '.cpp']);
-    build_one (gateways{k}, source, includes, output_folder);
+    libraries = host_libraries (gateways{k}, links{k});
+    build_one (gateways{k}, source, includes, libraries, output_folder);
     copyfile (fullfile (modules, [gateways{k} '.m']), output_folder);
   end
   for k = 1:numel (m_functions)
@@ -39,30 +40,52 @@ function build_mex (output_folder)
   end
 end
 
-function [gateways, m_functions] = listed_functions (list_file)
+function [gateways, links, m_functions] = listed_functions (list_file)
   % One NAME KIND LINKS CATEGORY a line; lines that start with # are
-  % comments.
+  % comments. LINKS comes for each of the gateways.
   lines = strtrim (strsplit (fileread (list_file), sprintf ('\n')));
   lines = lines(~cellfun (@isempty, lines) & ~strncmp (lines, '#', 1));
   names = cell (size (lines));
   kinds = cell (size (lines));
+  links = cell (size (lines));
   for k = 1:numel (lines)
     words = strsplit (lines{k});
     names{k} = words{1};
     kinds{k} = words{2};
+    links{k} = words{3};
   end
   gateways = names(strcmp (kinds, 'gateway'));
+  links = links(strcmp (kinds, 'gateway'));
   m_functions = names(strcmp (kinds, 'm'));
 end
 
-function build_one (name, source, includes, output_folder)
+function flags = host_libraries (name, links)
+  % What a module's LINKS asks for of its host: lapack, the LAPACK and BLAS
+  % the host itself links.
+  switch links
+    case '-'
+      flags = {};
+    case 'lapack'
+      if (exist ('OCTAVE_VERSION', 'builtin'))
+        host_flags = [mkoctfile('-p', 'LAPACK_LIBS') ' ' mkoctfile('-p', 'BLAS_LIBS')];
+        flags = regexp (host_flags, '\S+', 'match');
+      else
+        flags = {'-lmwlapack', '-lmwblas'};
+      end
+    otherwise
+      error ('build_mex:failed', 'expected LINKS - or lapack for %s in functions.txt, got %s.', ...
+             name, links);
+  end
+end
+
+function build_one (name, source, includes, libraries, output_folder)
   if (exist ('OCTAVE_VERSION', 'builtin'))
     % Octave's mex returns a status when asked for one instead of raising.
     previous = getenv ('CXXFLAGS');
     setenv ('CXXFLAGS', [strtrim(mkoctfile ('-p', 'CXXFLAGS')) ' -std=c++17']);
     restore = onCleanup (@() setenv ('CXXFLAGS', previous));
     output = fullfile (output_folder, [name '.' mexext()]);
-    [~, status] = mkoctfile ('--mex', includes{:}, '-o', output, source);
+    [~, status] = mkoctfile ('--mex', includes{:}, '-o', output, source, libraries{:});
     if (status ~= 0)
       error ('build_mex:failed', ...
              'expected %s to build from %s, but the compiler failed (status %d).', ...
@@ -76,7 +99,8 @@ function build_one (name, source, includes, output_folder)
       language = 'CXXFLAGS=$CXXFLAGS -std=c++17';
     end
     try
-      mex ('-R2017b', includes{:}, language, '-outdir', output_folder, '-output', name, source);
+      mex ('-R2017b', includes{:}, language, '-outdir', output_folder, '-output', name, source, ...
+           libraries{:});
     catch failure
       error ('build_mex:failed', 'expected %s to build from %s, but mex failed: %s', ...
              name, source, failure.message);

@@ -1,6 +1,6 @@
 # Writes the docstrings of the Octave-native modules, each the help text of
 # the module's help file, as one C++ header: cmake -P with SOURCE_DIR (the
-# folder of modules.txt and of the help files) and OUTPUT set.
+# tree, with functions.txt and the help files in src/modules) and OUTPUT set.
 #
 # The help text is the first block of comment lines after the function line,
 # with each line's leading % removed, as Octave shows a help file's text.

@@ -8,7 +8,8 @@
 # For GNU Octave: NAME.mex in TRIPACK_MEX_DIR and NAME.oct in TRIPACK_OCT_DIR,
 # each with its help file beside it; the .oct docstring is generated from that
 # help file. For MATLAB (TRIPACK_WITH_MATLAB, untested here): matlab_add_mex
-# with the separate-complex API into build/matlab.
+# with the separate-complex API into build/matlab. Each module links what its
+# LINKS asks for of its host's libraries.
 include(TripackFunctions)
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY
              CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/functions.txt")
@@ -49,6 +50,24 @@ function(tripack_add_m_functions)
   endforeach()
 endfunction()
 
+# LINKS lapack: the LAPACK and BLAS the host itself links, so that the
+# module's calls join the host's own library.
+function(tripack_link_host_libraries target name host_lapack)
+  if(TRIPACK_LINKS_${name} STREQUAL "lapack")
+    target_link_libraries(${target} PRIVATE ${host_lapack})
+  endif()
+endfunction()
+
+# MATLAB's own LAPACK and BLAS (untested here).
+function(tripack_matlab_lapack)
+  find_library(TRIPACK_MATLAB_LAPACK NAMES mwlapack libmwlapack
+               PATHS "${Matlab_EXTERN_LIBRARY_DIR}" "${Matlab_BINARIES_DIR}")
+  find_library(TRIPACK_MATLAB_BLAS NAMES mwblas libmwblas
+               PATHS "${Matlab_EXTERN_LIBRARY_DIR}" "${Matlab_BINARIES_DIR}")
+  add_library(tripack_matlab_lapack INTERFACE)
+  target_link_libraries(tripack_matlab_lapack INTERFACE "${TRIPACK_MATLAB_LAPACK}" "${TRIPACK_MATLAB_BLAS}")
+endfunction()
+
 function(tripack_add_modules)
   tripack_add_m_functions()
   set(help_files "")
@@ -68,6 +87,9 @@ function(tripack_add_modules)
     add_custom_target(tripack_module_help DEPENDS "${help_header}")
   endif()
 
+  if(Matlab_FOUND)
+    tripack_matlab_lapack()
+  endif()
   foreach(name IN LISTS TRIPACK_GATEWAYS)
     set(source "${TRIPACK_MODULE_SOURCE_DIR}/${name}.cpp")
     set(help "${TRIPACK_MODULE_SOURCE_DIR}/${name}.m")
@@ -76,11 +98,13 @@ function(tripack_add_modules)
       # Octave finds mexFunction only if it is exported, so the default
       # visibility stays.
       tripack_octave_module(${name} "${source}")
+      tripack_link_host_libraries(${name} ${name} Octave::Lapack)
       set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".mex"
                             LIBRARY_OUTPUT_DIRECTORY "${TRIPACK_MEX_DIR}")
       configure_file("${help}" "${TRIPACK_MEX_DIR}/${name}.m" COPYONLY)
 
       tripack_octave_module(${name}_oct "${source}")
+      tripack_link_host_libraries(${name}_oct ${name} Octave::Lapack)
       target_compile_definitions(${name}_oct PRIVATE TRIPACK_OCTAVE_NATIVE=1)
       target_include_directories(${name}_oct PRIVATE "${CMAKE_BINARY_DIR}/generated")
       add_dependencies(${name}_oct tripack_module_help)
@@ -92,6 +116,7 @@ function(tripack_add_modules)
     if(Matlab_FOUND)
       matlab_add_mex(NAME ${name}_matlab MODULE SRC "${source}" OUTPUT_NAME ${name}
                      LINK_TO tripack_layout R2017b)
+      tripack_link_host_libraries(${name}_matlab ${name} tripack_matlab_lapack)
       set_target_properties(${name}_matlab PROPERTIES
         LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/matlab")
       configure_file("${help}" "${CMAKE_BINARY_DIR}/matlab/${name}.m" COPYONLY)

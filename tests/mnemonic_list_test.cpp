@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,27 +31,33 @@ bool namesWord(const std::string& text, const std::string& word) {
     return false;
 }
 
+// The functions functions.txt lists, as the build passes them: separated by
+// spaces.
+std::vector<std::string> listedFunctions() {
+    std::istringstream list(TRIPACK_LISTED_FUNCTIONS);
+    std::vector<std::string> names;
+    for (std::string name; list >> name;) names.push_back(name);
+    return names;
+}
+
 TEST(MnemonicList, EveryHelpFileListsExactlyTheMnemonicsItsFunctionRaises) {
-    using namespace tripack::raisedBy;
-    const struct {
-        const char* helpFile;
-        unsigned raiser;
-    } functions[] = {
-        {"src/modules/tripack32.m", fixedPacking | helpFiles},
-        {"src/modules/tripack64.m", fixedPacking | helpFiles},
-        {"src/modules/triunpack32.m", fixedUnpacking | helpFiles},
-        {"src/modules/triunpack64.m", fixedUnpacking | helpFiles},
-        {"src/modules/tripack.m", layoutPacking | helpFiles},
-        {"src/modules/triunpack.m", layoutUnpacking | helpFiles},
-        {"src/modules/trisub2ind.m", positionHelper},
-        {"src/modules/triind2sub.m", subscriptHelper},
-    };
-    for (const auto& function : functions) {
-        const std::string help = textOf(std::string(TRIPACK_SOURCE_DIR) + "/" + function.helpFile);
+    for (const std::string& name : listedFunctions()) {
+        const unsigned raisers = tripack::raisedBy::ofFunction(name);
+        EXPECT_NE(raisers, 0u) << name << " is listed in functions.txt but not in raisedBy::functions";
+        const std::string helpFile = "src/modules/" + name + ".m";
+        const std::string help = textOf(std::string(TRIPACK_SOURCE_DIR) + "/" + helpFile);
         for (const tripack::Mnemonic& mnemonic : tripack::allMnemonics) {
             const bool listed = namesWord(help, mnemonic.name);
-            EXPECT_EQ(listed, tripack::mayRaise(mnemonic, function.raiser)) << function.helpFile << ": " << mnemonic.name;
+            EXPECT_EQ(listed, tripack::mayRaise(mnemonic, raisers)) << helpFile << ": " << mnemonic.name;
         }
+    }
+}
+
+TEST(MnemonicList, EveryFunctionWithRaisersIsListed) {
+    const std::vector<std::string> listed = listedFunctions();
+    for (const tripack::raisedBy::Function& function : tripack::raisedBy::functions) {
+        EXPECT_NE(std::find(listed.begin(), listed.end(), function.name), listed.end())
+            << function.name << " is in raisedBy::functions but not listed in functions.txt";
     }
 }
 

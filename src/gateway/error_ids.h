@@ -4,20 +4,43 @@
 #ifndef TRIPACK_ERROR_IDS_H
 #define TRIPACK_ERROR_IDS_H
 
+#include <string_view>
+
 namespace tripack {
 
 // Which functions may raise a mnemonic, as a set of these bits.
 namespace raisedBy {
-inline constexpr unsigned fixedPacking = 1u;     // tripack32, tripack64
-inline constexpr unsigned fixedUnpacking = 2u;   // triunpack32, triunpack64
-inline constexpr unsigned layoutPacking = 4u;    // tripack
-inline constexpr unsigned layoutUnpacking = 8u;  // triunpack
-inline constexpr unsigned positionHelper = 16u;   // trisub2ind
-inline constexpr unsigned subscriptHelper = 32u;  // triind2sub
+inline constexpr unsigned widthNamedPacking = 1u;
+inline constexpr unsigned widthNamedUnpacking = 2u;
+inline constexpr unsigned generalPacking = 4u;
+inline constexpr unsigned generalUnpacking = 8u;
+inline constexpr unsigned positionHelper = 16u;
+inline constexpr unsigned subscriptHelper = 32u;
 inline constexpr unsigned indexHelpers = positionHelper | subscriptHelper;
 // A compiled module's help file, when the module is not on the path.
 inline constexpr unsigned helpFiles = 64u;
-inline constexpr unsigned everyModule = fixedPacking | fixedUnpacking | layoutPacking | layoutUnpacking;
+inline constexpr unsigned everyModule = widthNamedPacking | widthNamedUnpacking | generalPacking | generalUnpacking;
+
+// The bits of each function of the package; a compiled module's include
+// helpFiles, for its help file.
+struct Function {
+    std::string_view name;
+    unsigned raisers;
+};
+inline constexpr Function functions[] = {
+    {"tripack32", widthNamedPacking | helpFiles},     {"tripack64", widthNamedPacking | helpFiles},
+    {"triunpack32", widthNamedUnpacking | helpFiles}, {"triunpack64", widthNamedUnpacking | helpFiles},
+    {"tripack", generalPacking | helpFiles},          {"triunpack", generalUnpacking | helpFiles},
+    {"trisub2ind", positionHelper},                   {"triind2sub", subscriptHelper},
+};
+
+// The bits of the function NAME; none for a name the table lacks.
+constexpr unsigned ofFunction(std::string_view name) {
+    for (const Function& function : functions) {
+        if (function.name == name) return function.raisers;
+    }
+    return 0u;
+}
 }  // namespace raisedBy
 
 struct Mnemonic {
@@ -34,18 +57,18 @@ TRIPACK_MNEMONIC(notEnoughInputs, everyModule | indexHelpers)
 TRIPACK_MNEMONIC(tooManyOutputs, everyModule | indexHelpers)
 TRIPACK_MNEMONIC(invalidClass, everyModule)
 TRIPACK_MNEMONIC(sparseInput, everyModule)
-TRIPACK_MNEMONIC(orderTooLarge, fixedPacking | indexHelpers)
-TRIPACK_MNEMONIC(tooFewColumns, fixedPacking)
-TRIPACK_MNEMONIC(tooManyRows, fixedUnpacking)
-TRIPACK_MNEMONIC(tooFewElements, fixedUnpacking)
-TRIPACK_MNEMONIC(notSquare, layoutPacking)
-TRIPACK_MNEMONIC(tooManyDimensions, layoutPacking | layoutUnpacking)
-TRIPACK_MNEMONIC(notPackedLength, layoutUnpacking)
-TRIPACK_MNEMONIC(invalidDiagonal, layoutUnpacking)
-TRIPACK_MNEMONIC(unknownOption, layoutPacking | layoutUnpacking | indexHelpers)
-TRIPACK_MNEMONIC(repeatedOption, layoutPacking | layoutUnpacking | indexHelpers)
-TRIPACK_MNEMONIC(conflictingOptions, layoutPacking | layoutUnpacking | indexHelpers)
-TRIPACK_MNEMONIC(tooLarge, layoutPacking | layoutUnpacking)
+TRIPACK_MNEMONIC(orderTooLarge, widthNamedPacking | indexHelpers)
+TRIPACK_MNEMONIC(tooFewColumns, widthNamedPacking)
+TRIPACK_MNEMONIC(tooManyRows, widthNamedUnpacking)
+TRIPACK_MNEMONIC(tooFewElements, widthNamedUnpacking)
+TRIPACK_MNEMONIC(notSquare, generalPacking)
+TRIPACK_MNEMONIC(tooManyDimensions, generalPacking | generalUnpacking)
+TRIPACK_MNEMONIC(notPackedLength, generalUnpacking)
+TRIPACK_MNEMONIC(invalidDiagonal, generalUnpacking)
+TRIPACK_MNEMONIC(unknownOption, generalPacking | generalUnpacking | indexHelpers)
+TRIPACK_MNEMONIC(repeatedOption, generalPacking | generalUnpacking | indexHelpers)
+TRIPACK_MNEMONIC(conflictingOptions, generalPacking | generalUnpacking | indexHelpers)
+TRIPACK_MNEMONIC(tooLarge, generalPacking | generalUnpacking)
 TRIPACK_MNEMONIC(invalidOrder, indexHelpers)
 TRIPACK_MNEMONIC(invalidIndex, indexHelpers)
 TRIPACK_MNEMONIC(sizeMismatch, positionHelper)

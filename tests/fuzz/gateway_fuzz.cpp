@@ -181,7 +181,7 @@ void check(const Decoded& d, ByteReader& bytes, bool pack) {
     try {
         output = testhost::callGateway(pack ? Precision::pack : Precision::unpack, inputs, d.nlhs);
     } catch (const testhost::MexError& error) {
-        const unsigned raiser = pack ? tripack::raisedBy::fixedPacking : tripack::raisedBy::fixedUnpacking;
+        const unsigned raiser = pack ? tripack::raisedBy::widthNamedPacking : tripack::raisedBy::widthNamedUnpacking;
         if (!isModuleIdentifier(error.identifier, module, raiser)) finding(module + " raised " + error.identifier);
         if (expected.accepted) finding(module + " refused an input it must take: " + error.identifier);
         return;
@@ -804,7 +804,7 @@ void checkLayoutCall(ByteReader& bytes, LayoutGateway gateway) {
     if (c.failCreation) testhost::failNextCreation();
 
     const std::string module = layoutModule(gateway);
-    const unsigned raiser = gateway == LayoutGateway::pack ? tripack::raisedBy::layoutPacking : tripack::raisedBy::layoutUnpacking;
+    const unsigned raiser = gateway == LayoutGateway::pack ? tripack::raisedBy::generalPacking : tripack::raisedBy::generalUnpacking;
     const testhost::Gateway function = gateway == LayoutGateway::pack ? tripackGateway : triunpackGateway;
     mxArray* output = nullptr;
     try {

@@ -1,17 +1,27 @@
 function status = check_build_mex (root)
   % Builds every module with build_mex from the tree at ROOT into a
-  % temporary folder, uses them, and checks that a failing compiler makes
-  % build_mex raise instead of going on. Returns 0 when all is well.
+  % temporary folder, uses them, checks that the plain functions pass their
+  % tests there, with the private functions they share, and that a failing
+  % compiler makes build_mex raise instead of going on. Returns 0 when all is
+  % well.
   folder = tempname ();
   cleanup = onCleanup (@() remove_folder (folder));
   addpath (root);
   build_mex (folder);
   addpath (folder);
   failures = 0;
-  for name = {"tripack32", "tripack64", "triunpack32", "triunpack64"}
+  [gateways, m_functions] = listed_functions ();
+  for name = gateways
     where = which (name{1});
     ok = strncmp (where, folder, numel (folder)) && exist (fullfile (folder, [name{1} ".m"]), "file") == 2;
     printf ("%s: %s built as %s\n", verdict (ok), name{1}, where);
+    failures += ! ok;
+  endfor
+  for name = m_functions
+    where = which (name{1});
+    [passed, total] = test (where, "quiet", stdout);
+    ok = strncmp (where, folder, numel (folder)) && total > 0 && passed == total;
+    printf ("%s: %s copied as %s, %d of %d tests passed\n", verdict (ok), name{1}, where, passed, total);
     failures += ! ok;
   endfor
   A = magic (4); A = A + A.';

@@ -1,8 +1,9 @@
 function status = check_package_install (tarball)
   % Installs the package TARBALL into a temporary prefix, loads it, and checks
   % that every module runs as its Octave-native .oct with its help text, that
-  % the refusal tests beside each help text pass, and that pkg test runs them
-  % all. Returns 0 when all is well.
+  % the refusal tests beside each help text pass, that every plain function
+  % passes its tests where it is installed, with the private functions it
+  % shares, and that pkg test runs them all. Returns 0 when all is well.
   % Lists and prefix point into the temporary folder, so no package list of
   % the user (or of the system, when run as root) is touched.
   root = tempname ();
@@ -14,7 +15,7 @@ function status = check_package_install (tarball)
   pkg ("install", "-local", tarball);
   pkg ("load", "tripack");
 
-  modules = {"tripack32", "tripack64", "triunpack32", "triunpack64", "tripack", "triunpack"};
+  [modules, helpers] = listed_functions ();
   failures = 0;
   for k = 1:numel (modules)
     name = modules{k};
@@ -26,17 +27,15 @@ function status = check_package_install (tarball)
                         "%s has its help file on the path", name);
     text = evalc (sprintf ("help %s", name));
     failures += report (! isempty (strfind (text, "See also")), "help %s shows its text", name);
-    [passed, total] = test (name, "quiet", stdout);
-    failures += report (total > 0 && passed == total, "%s: %d of %d package tests passed",
-                        name, passed, total);
+    failures += report_tests (name);
   endfor
   log = evalc ("pkg ('test', 'tripack')");
   passed = regexp (log, 'PASS\s+(\d+)', "tokens", "once");
   failures += report (! isempty (regexp (log, 'FAIL\s+0\>', "once")) && ! isempty (passed)
                       && str2double (passed{1}) > 0, "pkg test tripack passes");
-  helpers = {"trisub2ind", "triind2sub"};
   for k = 1:numel (helpers)
     failures += report (strncmp (which (helpers{k}), root, numel (root)), "%s is installed", helpers{k});
+    failures += report_tests (helpers{k});
   endfor
   A = magic (5); A = A + A.';
   failures += report (isequal (triunpack (tripack (int16 (A), "lower"), "lower"), int16 (A)),
@@ -54,6 +53,12 @@ function failed = report (ok, varargin)
   verdicts = {"FAILED", "ok"};
   printf ("%s: %s\n", verdicts{ok + 1}, sprintf (varargin{:}));
   failed = ! ok;
+endfunction
+
+function failed = report_tests (name)
+  [passed, total] = test (name, "quiet", stdout);
+  failed = report (total > 0 && passed == total, "%s: %d of %d package tests passed",
+                   name, passed, total);
 endfunction
 
 function remove_folder (folder)

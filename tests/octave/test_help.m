@@ -2,19 +2,21 @@
 % (TRIPACK_BINDING: mex or oct), with its help text; the help file alone
 % raises notBuilt for any call.
 
+%!function h1 = h1_line (name)
+%!  ## The first line of NAME's help text, after the name in capitals, from
+%!  ## the help file beside the module.
+%!  text = fileread (which ([name ".m"]));
+%!  h1 = regexp (text, ["^%" upper(name) " ([^\n]+)"], "tokens", "once", "lineanchors"){1};
+%!endfunction
+
 %!shared modules
-%! modules = {"tripack32", "Pack a single-precision";
-%!            "tripack64", "Pack a double-precision";
-%!            "triunpack32", "Unpack a single-precision";
-%!            "triunpack64", "Unpack a double-precision";
-%!            "tripack", "Pack one triangle of symmetric matrices";
-%!            "triunpack", "Unpack packed vectors, of any class"};
+%! modules = listed_functions ().';
 
 %!test
 %! for k = 1:rows (modules)
-%!   [name, h1] = modules{k, :};
+%!   name = modules{k};
 %!   text = evalc (sprintf ("help %s", name));
-%!   assert (! isempty (strfind (text, h1)), name);
+%!   assert (! isempty (strfind (text, h1_line (name))), name);
 %!   assert (! isempty (strfind (text, "See also")), name);
 %!   assert (! isempty (strfind (text, [name ":"])), name);
 %!   [~, ~, ext] = fileparts (which (name));

@@ -4,10 +4,9 @@
 % return what the oracle gives, bit for bit, or refuse with an identifier of
 % the called module.
 
-%!function [ok, expected] = oracle (module, X)
-%!  ## What the module must return for X, from indexing alone; ok is false
-%!  ## where it must refuse.
-%!  cls = ifelse_class (module);
+%!function [ok, expected] = oracle (module, cls, X)
+%!  ## What the module, of class CLS, must return for X, from indexing alone;
+%!  ## ok is false where it must refuse.
 %!  ok = isa (X, cls) && ! issparse (X);
 %!  expected = [];
 %!  if (! ok)
@@ -37,14 +36,6 @@
 %!      M(lower) = T(lower);
 %!      expected = M;
 %!    endif
-%!  endif
-%!endfunction
-
-%!function cls = ifelse_class (module)
-%!  if (module(end-1:end) == "32")
-%!    cls = "single";
-%!  else
-%!    cls = "double";
 %!  endif
 %!endfunction
 
@@ -89,15 +80,16 @@
 %!test
 %! rand ("seed", 7); randn ("seed", 7);
 %! rand ("state", 7); randn ("state", 7);
-%! modules = {"tripack32", "tripack64", "triunpack32", "triunpack64"};
+%! modules = [width_named("tripack"); width_named("triunpack")];
 %! classes = {"single", "double", "single", "double", "int8", "uint16", "int32", ...
 %!            "uint64", "logical", "char", "cell", "struct", "function_handle"};
 %! calls = 6000;
 %! refused = 0;
 %! for k = 1:calls
-%!   module = modules{randi (numel (modules))};
-%!   X = random_input (classes, ifelse_class (module));
-%!   [ok, expected] = oracle (module, X);
+%!   [handle, cls] = modules{randi (rows (modules)), :};
+%!   module = func2str (handle);
+%!   X = random_input (classes, cls);
+%!   [ok, expected] = oracle (module, cls, X);
 %!   try
 %!     got = feval (module, X);
 %!   catch failure

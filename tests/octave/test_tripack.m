@@ -3,7 +3,7 @@
 % text; these tests cover results.
 
 %!shared modules
-%! modules = {@tripack32, "single"; @tripack64, "double"};
+%! modules = width_named ("tripack");
 
 %!test
 %! ## The packed order is that of A(triu(true(n))), bit for bit.

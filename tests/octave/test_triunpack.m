@@ -13,7 +13,7 @@
 %!endfunction
 
 %!shared modules
-%! modules = {@triunpack32, "single"; @triunpack64, "double"};
+%! modules = width_named ("triunpack");
 
 %!test
 %! rand ("seed", 2);
