@@ -6,7 +6,7 @@
 // tripack and triunpack take order 46341, past every 32-bit product, in a
 // 1-byte class (2.1 GB a matrix), checked element by element.
 #include "gateway_expectations.h"
-#include "kernels/upper_packed_order.h"
+#include "gateway/width_named_limits.h"
 #include "precisions.h"
 #include "test_host.h"
 

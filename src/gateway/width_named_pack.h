@@ -4,10 +4,10 @@
 #ifndef TRIPACK_PACK_GATEWAY_H
 #define TRIPACK_PACK_GATEWAY_H
 
+#include "gateway/width_named_limits.h"
 #include "gateway/width_named_logic.h"
 #include "kernels/pack_walk.h"
 #include "kernels/strided_walk.h"
-#include "kernels/upper_packed_order.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,8 @@
 #ifndef TRIPACK_UNPACK_GATEWAY_H
 #define TRIPACK_UNPACK_GATEWAY_H
 
+#include "gateway/width_named_limits.h"
 #include "gateway/width_named_logic.h"
-#include "kernels/upper_packed_order.h"
 #include "kernels/strided_walk.h"
 #include "kernels/unpack_walk.h"
 
