@@ -2,7 +2,6 @@
 // classes, complex parts, pages, options, the diagonal's value, and every
 // refusal before anything is created.
 #include "gateway_expectations.h"
-#include "gateway/general_logic.h"
 #include "test_host.h"
 
 #include <gtest/gtest.h>
@@ -266,10 +265,7 @@ TEST_F(LayoutGateways, AskForTheDataAddressBeforeTheShapeAndCreateLast) {
             if (calls[k].array == input) {
                 lastInputQuestion = k;
                 if (function == "mxGetData" && firstData == calls.size()) firstData = k;
-                if ((function == "mxGetDimensions" || function == "mxGetNumberOfDimensions" || function == "mxGetM" ||
-                     function == "mxGetN") && firstShape == calls.size()) {
-                    firstShape = k;
-                }
+                if (expectations::asksForShape(function) && firstShape == calls.size()) firstShape = k;
             }
             if (function.rfind("mxCreate", 0) == 0) creation = k;
         }

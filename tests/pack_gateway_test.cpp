@@ -45,8 +45,7 @@ TYPED_TEST(PackGateway, ThreeByThreeGivesItsUpperTriangleColumnByColumn) {
 TYPED_TEST(PackGateway, ReadsTheInputOnlyAfterCheckingItAndFillsTheOutputAfterStoringIt) {
     const mxArray* input = this->matrix(3, 3, testdata::distinctValues<typename TestFixture::Element>(9));
     const mxArray* output = testhost::callGateway(TypeParam::pack, {input});
-    expectations::expectChecksThenReadCreateFill(input, output, TypeParam::creation,
-                                                 TypeParam::creationArguments(6, 1));
+    expectations::expectChecksThenReadCreateFill(input, output, {6, 1, TypeParam::classId, mxREAL});
 }
 
 TYPED_TEST(PackGateway, EdgeShapes) {

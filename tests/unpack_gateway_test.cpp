@@ -65,8 +65,7 @@ TYPED_TEST(UnpackGateway, EveryOrderUpTo60MatchesTheWalkAndFillsEveryElement) {
 TYPED_TEST(UnpackGateway, ReadsTheInputOnlyAfterCheckingItAndFillsTheOutputAfterStoringIt) {
     const mxArray* input = this->packed(6, 1, {1, 2, 3, 4, 5, 6});
     const mxArray* output = this->unpack(input);
-    expectations::expectChecksThenReadCreateFill(input, output, TypeParam::creation,
-                                                 TypeParam::creationArguments(3, 3));
+    expectations::expectChecksThenReadCreateFill(input, output, {3, 3, TypeParam::classId, mxREAL});
 }
 
 TYPED_TEST(UnpackGateway, OnlyTheFirstPackedLengthOfElementsIsUsed) {
