@@ -101,7 +101,7 @@ std::uint8_t byteAt(std::size_t row, std::size_t column) {
     return static_cast<std::uint8_t>((row * 2654435761u + column * 40503u) >> 13);
 }
 
-TEST_F(LargestOrder, LayoutFunctionsTakeOrder46341OfOneByteElements) {
+TEST_F(LargestOrder, GeneralFunctionsTakeOrder46341OfOneByteElements) {
     constexpr std::size_t beyond = order + 1;
     mxArray* input = testhost::makeArray(mxINT8_CLASS, beyond, beyond);
     auto* full = static_cast<std::uint8_t*>(testhost::realData(input));

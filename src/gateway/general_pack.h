@@ -51,7 +51,7 @@ std::size_t packedLengthOrRefuse(const Call& call, const ArrayFacts& facts, cons
 }
 
 template <typename Call>
-void layoutPackGateway(Call& call) {
+void generalPackGateway(Call& call) {
     const ArrayFacts facts = requireGeneralInput(call, "a square matrix or an array of square pages");
     const Options options = readOptions(call, false);
     const ArrayData input = call.inputData(0);

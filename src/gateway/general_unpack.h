@@ -72,7 +72,7 @@ void fillDiagonalValue(Call& call, const ArrayFacts& output, const Options& opti
 }
 
 template <typename Call>
-void layoutUnpackGateway(Call& call) {
+void generalUnpackGateway(Call& call) {
     const ArrayFacts facts = requireGeneralInput(call, "a packed vector or a matrix of packed columns");
     const Options options = readOptions(call, true);
     const ArrayData input = call.inputData(0);

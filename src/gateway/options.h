@@ -15,15 +15,15 @@ struct Options {
     int diagonalArgument = 0;  // the input holding the diagonal's value; 0 for none
 };
 
-enum class Flag { upper, lower, nodiag, hermitian, count };
+enum class Option { upper, lower, nodiag, hermitian, count };
 
-inline const char* flagName(Flag flag) {
-    switch (flag) {
-        case Flag::upper: return "upper";
-        case Flag::lower: return "lower";
-        case Flag::nodiag: return "nodiag";
-        case Flag::hermitian: return "hermitian";
-        case Flag::count: break;
+inline const char* optionName(Option option) {
+    switch (option) {
+        case Option::upper: return "upper";
+        case Option::lower: return "lower";
+        case Option::nodiag: return "nodiag";
+        case Option::hermitian: return "hermitian";
+        case Option::count: break;
     }
     return "";
 }
@@ -36,12 +36,12 @@ inline bool sameIgnoringCase(const char* a, const char* b) {
     return *a == *b;
 }
 
-// The flag `text` names, or Flag::count for none.
-inline Flag flagNamed(const char* text) {
-    for (int k = 0; k < static_cast<int>(Flag::count); ++k) {
-        if (sameIgnoringCase(text, flagName(static_cast<Flag>(k)))) return static_cast<Flag>(k);
+// The option `text` names, or Option::count for none.
+inline Option optionNamed(const char* text) {
+    for (int k = 0; k < static_cast<int>(Option::count); ++k) {
+        if (sameIgnoringCase(text, optionName(static_cast<Option>(k)))) return static_cast<Option>(k);
     }
-    return Flag::count;
+    return Option::count;
 }
 
 inline constexpr const char* optionList = "\"upper\", \"lower\", \"nodiag\" or \"hermitian\"";
@@ -58,39 +58,40 @@ void requireDiagonalValue(const Call& call, int k) {
     }
 }
 
-// The flags after the first input, in any order and any case. With `takesDiagonalValue`, an input
-// right after "nodiag" that is no text is the diagonal's value.
+// The options after the first input, in any order and any case. With
+// `takesDiagonalValue`, an input right after "nodiag" that is no text is the
+// diagonal's value.
 template <typename Call>
 Options readOptions(const Call& call, bool takesDiagonalValue) {
     Options options;
-    bool seen[static_cast<int>(Flag::count)] = {};
-    const auto given = [&seen](Flag flag) { return seen[static_cast<int>(flag)]; };
+    bool seen[static_cast<int>(Option::count)] = {};
+    const auto given = [&seen](Option option) { return seen[static_cast<int>(option)]; };
     char text[16];
     for (int k = 1; k < call.inputCount(); ++k) {
         if (!call.inputText(k, text, sizeof text)) {
             refuse(call, errorId::unknownOption,
                    formatMessage("expected an option (%s), got %s.", optionList, describeInput(call, k).text));
         }
-        const Flag flag = flagNamed(text);
-        if (flag == Flag::count) {
+        const Option option = optionNamed(text);
+        if (option == Option::count) {
             refuse(call, errorId::unknownOption, formatMessage("expected an option (%s), got \"%s\".", optionList, text));
         }
-        if (given(flag)) {
+        if (given(option)) {
             refuse(call, errorId::repeatedOption,
-                   formatMessage("expected each option at most once, got \"%s\" twice.", flagName(flag)));
+                   formatMessage("expected each option at most once, got \"%s\" twice.", optionName(option)));
         }
-        seen[static_cast<int>(flag)] = true;
-        if (given(Flag::upper) && given(Flag::lower)) {
+        seen[static_cast<int>(option)] = true;
+        if (given(Option::upper) && given(Option::lower)) {
             refuse(call, errorId::conflictingOptions, formatMessage("expected \"upper\" or \"lower\", got both."));
         }
-        if (flag == Flag::nodiag && takesDiagonalValue && k + 1 < call.inputCount() && !call.inputIsChar(k + 1)) {
+        if (option == Option::nodiag && takesDiagonalValue && k + 1 < call.inputCount() && !call.inputIsChar(k + 1)) {
             requireDiagonalValue(call, k + 1);
             options.diagonalArgument = ++k;
         }
     }
-    options.layout.triangle = given(Flag::lower) ? Triangle::lower : Triangle::upper;
-    options.layout.diagonal = !given(Flag::nodiag);
-    options.hermitian = given(Flag::hermitian);
+    options.layout.triangle = given(Option::lower) ? Triangle::lower : Triangle::upper;
+    options.layout.diagonal = !given(Option::nodiag);
+    options.hermitian = given(Option::hermitian);
     return options;
 }
 

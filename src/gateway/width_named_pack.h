@@ -37,7 +37,7 @@ std::int32_t packableOrder(const Call& call, const Shape& shape) {
 }
 
 template <typename Element, typename Call>
-void packGateway(Call& call) {
+void widthNamedPackGateway(Call& call) {
     const ArrayFacts facts = requireWidthNamedInput<Element>(call, "a square matrix");
     const ElementRun<Element> full = realParts<Element>(call, facts);
     const std::int32_t order = packableOrder(call, call.inputShape(0));

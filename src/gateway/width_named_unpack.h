@@ -43,7 +43,7 @@ std::int32_t unpackableOrder(const Call& call, const Shape& shape) {
 }
 
 template <typename Element, typename Call>
-void unpackGateway(Call& call) {
+void widthNamedUnpackGateway(Call& call) {
     const ArrayFacts facts = requireWidthNamedInput<Element>(call, "a packed vector");
     const ElementRun<Element> packed = realParts<Element>(call, facts);
     const std::int32_t order = unpackableOrder(call, call.inputShape(0));
