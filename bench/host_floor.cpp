@@ -7,7 +7,7 @@
 #include "mex.h"
 
 #include "floor_reads.h"
-#include "kernels/upper_packed_order.h"
+#include "gateway/width_named_limits.h"
 
 #include <cstdint>
 #include <cstring>

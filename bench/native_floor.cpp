@@ -9,7 +9,7 @@
 
 #include "kernels/huge_pages.h"
 #include "floor_reads.h"
-#include "kernels/upper_packed_order.h"
+#include "gateway/width_named_limits.h"
 
 #include <cstdint>
 #include <cstring>

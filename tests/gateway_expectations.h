@@ -28,31 +28,36 @@ protected:
     }
 };
 
-// A successful call asks only about its input's storage and class, then
+// Whether a host call asks for an array's shape.
+inline bool asksForShape(const std::string& function) {
+    return function == "mxGetNumberOfDimensions" || function == "mxGetDimensions" || function == "mxGetM" ||
+           function == "mxGetN";
+}
+
+// A successful call asks only about its input's class and storage, then
 // fetches its data address, then its shape (in that order, as Octave leaks
 // when a complex array's shape comes first); then it creates the output with
-// `creationArguments` and reads the output's data back (the test host checks
-// it stands in the first slot).
+// `creationArguments` (extents, class, complexity) and reads the output's
+// data back (the test host checks it stands in the first slot).
 inline void expectChecksThenReadCreateFill(const mxArray* input, const mxArray* output,
-                                           const std::string& creation,
                                            const std::vector<std::size_t>& creationArguments) {
     const auto& calls = testhost::calls();
     const auto firstRead = std::find_if(calls.begin(), calls.end(), [](const testhost::Call& call) {
-        return call.function == "mxGetPr";
+        return call.function == "mxGetData";
     });
     ASSERT_NE(firstRead, calls.end());
-    ASSERT_EQ(calls.end() - firstRead, 5);
     const std::vector<std::pair<std::string, const mxArray*>> expected = {
-        {"mxGetPr", input}, {"mxGetM", input}, {"mxGetN", input}, {creation, output}, {"mxGetPr", output}};
+        {"mxGetData", input},       {"mxGetImagData", input},        {"mxGetNumberOfDimensions", input},
+        {"mxGetDimensions", input}, {"mxCreateNumericArray", output}, {"mxGetData", output}};
+    ASSERT_EQ(calls.end() - firstRead, static_cast<std::ptrdiff_t>(expected.size()));
     for (std::size_t k = 0; k < expected.size(); ++k) {
         EXPECT_EQ(firstRead[static_cast<std::ptrdiff_t>(k)].function, expected[k].first) << "call " << k;
         EXPECT_EQ(firstRead[static_cast<std::ptrdiff_t>(k)].array, expected[k].second) << "call " << k;
     }
-    EXPECT_EQ(firstRead[3].arguments, creationArguments);
+    EXPECT_EQ(firstRead[4].arguments, creationArguments);
     for (auto call = calls.begin(); call != firstRead; ++call) {
         EXPECT_EQ(call->array, input) << call->function;
-        EXPECT_TRUE(call->function != "mxGetM" && call->function != "mxGetN")
-            << "asked for the shape before the data address";
+        EXPECT_FALSE(asksForShape(call->function)) << "asked for the shape before the data address";
     }
 }
 

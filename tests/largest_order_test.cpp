@@ -6,7 +6,7 @@
 // tripack and triunpack take order 46341, past every 32-bit product, in a
 // 1-byte class (2.1 GB a matrix), checked element by element.
 #include "gateway_expectations.h"
-#include "kernels/upper_packed_order.h"
+#include "gateway/width_named_limits.h"
 #include "precisions.h"
 #include "test_host.h"
 
@@ -101,7 +101,7 @@ std::uint8_t byteAt(std::size_t row, std::size_t column) {
     return static_cast<std::uint8_t>((row * 2654435761u + column * 40503u) >> 13);
 }
 
-TEST_F(LargestOrder, LayoutFunctionsTakeOrder46341OfOneByteElements) {
+TEST_F(LargestOrder, GeneralFunctionsTakeOrder46341OfOneByteElements) {
     constexpr std::size_t beyond = order + 1;
     mxArray* input = testhost::makeArray(mxINT8_CLASS, beyond, beyond);
     auto* full = static_cast<std::uint8_t*>(testhost::realData(input));

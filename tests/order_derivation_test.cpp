@@ -1,6 +1,6 @@
 // The order a reader derives from a row count, checked against integer
 // arithmetic over every admissible row count.
-#include "kernels/upper_packed_order.h"
+#include "gateway/width_named_limits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The layout operations, against independent index arithmetic.
 #include "kernels/upper_pack_walk.h"
 #include "kernels/upper_unpack_walk.h"
-#include "kernels/upper_packed_order.h"
+#include "gateway/width_named_limits.h"
 #include "reference_walks.h"
 #include "test_data.h"
 

@@ -24,10 +24,6 @@ struct Single {
     static constexpr testhost::Gateway unpack = triunpack32Gateway;
     static constexpr const char* packName = "tripack32";
     static constexpr const char* unpackName = "triunpack32";
-    static constexpr const char* creation = "mxCreateNumericMatrix";
-    static std::vector<std::size_t> creationArguments(std::size_t rows, std::size_t columns) {
-        return {rows, columns, mxSINGLE_CLASS, mxREAL};
-    }
 };
 
 struct Double {
@@ -38,10 +34,6 @@ struct Double {
     static constexpr testhost::Gateway unpack = triunpack64Gateway;
     static constexpr const char* packName = "tripack64";
     static constexpr const char* unpackName = "triunpack64";
-    static constexpr const char* creation = "mxCreateDoubleMatrix";
-    static std::vector<std::size_t> creationArguments(std::size_t rows, std::size_t columns) {
-        return {rows, columns, mxREAL};
-    }
 };
 
 using Both = ::testing::Types<Single, Double>;

@@ -5,12 +5,21 @@
 #ifndef TRIPACK_REFERENCE_WALKS_H
 #define TRIPACK_REFERENCE_WALKS_H
 
-#include "kernels/upper_packed_order.h"
+#include "gateway/width_named_limits.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace reference {
+
+// One element's bit pattern, moved through memcpy as the kernels move it:
+// never through a floating-point register, where an x87 load would quiet a
+// signalling NaN.
+template <typename Element>
+void copyElementBits(const Element* from, Element* to) {
+    std::memcpy(to, from, sizeof(Element));
+}
 
 // Output element p is input element k + j * n, visited in position order.
 template <typename Element>
@@ -19,7 +28,7 @@ void packBySequentialWalk(const Element* full, Element* packed, std::int32_t ord
     std::int32_t columnBase = 0;
     for (std::int32_t column = 0; column <= order - 1; ++column) {
         for (std::int32_t row = 0; row <= column; ++row) {
-            tripack::copyElements(full + columnBase + row, packed + position, 1);
+            copyElementBits(full + columnBase + row, packed + position);
             ++position;
         }
         columnBase += order;
@@ -34,8 +43,8 @@ void unpackBySequentialWalk(const Element* packed, Element* full, std::int32_t o
     for (std::int32_t column = 0; column <= order - 1; ++column) {
         std::int32_t mirror = column;
         for (std::int32_t row = 0; row <= column; ++row) {
-            tripack::copyElements(packed + position, full + columnBase + row, 1);
-            tripack::copyElements(packed + position, full + mirror, 1);
+            copyElementBits(packed + position, full + columnBase + row);
+            copyElementBits(packed + position, full + mirror);
             ++position;
             mirror += order;
         }

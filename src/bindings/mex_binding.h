@@ -1,5 +1,6 @@
-// The gateway logic bound to the host's MEX interface: each module exports
-// mexFunction, which answers the logic's questions through libmx.
+// The gateways bound to the host's MEX interface: each module exports
+// mexFunction, which answers the gateway's questions (gateway/call_interface.h)
+// through libmx. Complex parts are separate arrays.
 //
 // Creating the output stores it in the first output slot at once, so the host
 // owns it from then on. The data address of the input is fetched after the
@@ -11,31 +12,14 @@
 
 #include "mex.h"
 
-#include "gateway/width_named_logic.h"
-#include "gateway/general_logic.h"
+#include "gateway/call_interface.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace tripack {
-
-template <typename Element>
-struct MexClass;
-template <>
-struct MexClass<float> {
-    static constexpr mxClassID id = mxSINGLE_CLASS;
-    static mxArray* createReal(mwSize rows, mwSize columns) {
-        return mxCreateNumericMatrix(rows, columns, mxSINGLE_CLASS, mxREAL);
-    }
-};
-template <>
-struct MexClass<double> {
-    static constexpr mxClassID id = mxDOUBLE_CLASS;
-    static mxArray* createReal(mwSize rows, mwSize columns) {
-        return mxCreateDoubleMatrix(rows, columns, mxREAL);
-    }
-};
 
 inline ValueClass valueClassOf(mxClassID id) {
     switch (id) {
@@ -50,7 +34,11 @@ inline ValueClass valueClassOf(mxClassID id) {
         case mxINT64_CLASS: return ValueClass::int64Class;
         case mxUINT64_CLASS: return ValueClass::uint64Class;
         case mxLOGICAL_CLASS: return ValueClass::logicalClass;
-        default: return ValueClass::unsupported;
+        case mxCHAR_CLASS: return ValueClass::charClass;
+        case mxCELL_CLASS: return ValueClass::cellClass;
+        case mxSTRUCT_CLASS: return ValueClass::structClass;
+        case mxFUNCTION_CLASS: return ValueClass::functionHandleClass;
+        default: return ValueClass::other;
     }
 }
 
@@ -67,9 +55,8 @@ inline mxClassID classIdOf(ValueClass valueClass) {
         case ValueClass::int64Class: return mxINT64_CLASS;
         case ValueClass::uint64Class: return mxUINT64_CLASS;
         case ValueClass::logicalClass: return mxLOGICAL_CLASS;
-        case ValueClass::unsupported: break;
+        default: return mxUNKNOWN_CLASS;  // no module creates one
     }
-    return mxUNKNOWN_CLASS;
 }
 
 class MexCall {
@@ -77,60 +64,22 @@ public:
     MexCall(const char* module, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
         : module_(module), nlhs_(nlhs), plhs_(plhs), nrhs_(nrhs), prhs_(prhs) {}
 
+    static constexpr bool interleavesComplex = false;
+
     const char* module() const { return module_; }
     int inputCount() const { return nrhs_; }
     int outputCount() const { return nlhs_; }
-    bool inputIsSparse() const { return mxIsSparse(prhs_[0]); }
-    // Named from the class ID where it can be: Octave's mxGetClassName makes
-    // a complex array leak a copy of its real part.
-    const char* inputClassName() const { return classNameOf(prhs_[0]); }
-    static const char* classNameOf(const mxArray* array) {
-        switch (mxGetClassID(array)) {
-            case mxCELL_CLASS: return "cell";
-            case mxSTRUCT_CLASS: return "struct";
-            case mxLOGICAL_CLASS: return "logical";
-            case mxCHAR_CLASS: return "char";
-            case mxDOUBLE_CLASS: return "double";
-            case mxSINGLE_CLASS: return "single";
-            case mxINT8_CLASS: return "int8";
-            case mxUINT8_CLASS: return "uint8";
-            case mxINT16_CLASS: return "int16";
-            case mxUINT16_CLASS: return "uint16";
-            case mxINT32_CLASS: return "int32";
-            case mxUINT32_CLASS: return "uint32";
-            case mxINT64_CLASS: return "int64";
-            case mxUINT64_CLASS: return "uint64";
-            case mxFUNCTION_CLASS: return "function_handle";
-            default: return mxGetClassName(array);
-        }
-    }
-    template <typename Element>
-    bool inputHasClassOf() const {
-        return mxGetClassID(prhs_[0]) == MexClass<Element>::id;
-    }
-    // The host's real data: a complex array's real parts, contiguous.
-    template <typename Element>
-    ElementRun<Element> inputElements() const {
-        return {static_cast<const Element*>(static_cast<const void*>(mxGetPr(prhs_[0]))), 1};
-    }
-    std::size_t inputRows() const { return mxGetM(prhs_[0]); }
-    std::size_t inputColumns() const { return mxGetN(prhs_[0]); }
-
-    template <typename Element>
-    Element* createOutput(std::size_t rows, std::size_t columns) {
-        mxArray* output = MexClass<Element>::createReal(rows, columns);
-        if (output == nullptr) return nullptr;
-        plhs_[0] = output;
-        return static_cast<Element*>(static_cast<void*>(mxGetPr(plhs_[0])));
-    }
-
-    // The layout functions' questions. Complex parts are separate arrays.
-    static constexpr bool interleavesComplex = false;
 
     ArrayFacts inputFacts(int k) const {
         const mxArray* input = prhs_[k];
         const ValueClass valueClass = valueClassOf(mxGetClassID(input));
-        return {valueClass, classNameOf(input), mxIsSparse(input), mxIsComplex(input)};
+        const bool sparse = mxIsSparse(input);
+        return {valueClass, sparse, mxIsComplex(input)};
+    }
+    // Asked only of classes without an ID of their own: Octave's
+    // mxGetClassName makes a complex array leak a copy of its real part.
+    void inputClassName(int k, char* name, std::size_t size) const {
+        std::snprintf(name, size, "%s", mxGetClassName(prhs_[k]));
     }
     ArrayData inputData(int k) const { return {mxGetData(prhs_[k]), mxGetImagData(prhs_[k])}; }
     Shape inputShape(int k) const {
@@ -149,6 +98,7 @@ public:
         // A zero character would end the text early.
         return std::strlen(text) == length;
     }
+
     OutputArrays createOutput(ValueClass valueClass, bool complex, const Shape& shape) {
         mwSize extents[Shape::shown] = {};
         for (int d = 0; d < shape.count; ++d) extents[d] = static_cast<mwSize>(shape.extent[d]);

@@ -1,5 +1,6 @@
-// The gateway logic bound to Octave's native interface: each module is a
-// DEFUN_DLD function over octave_value and Array<T>.
+// The gateways bound to Octave's native interface: each module is a
+// DEFUN_DLD function over octave_value and Array<T>, which answers the
+// gateway's questions (gateway/call_interface.h).
 //
 // Unlike a MEX call, this binding reads the input where Octave keeps it
 // (complex data as interleaved pairs, read at a stride of 2) and hands Octave
@@ -11,51 +12,20 @@
 
 #include <octave/oct.h>
 
-#include "gateway/width_named_logic.h"
-#include "gateway/general_logic.h"
+#include "gateway/call_interface.h"
 #include "module_help.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace tripack {
-
-// What a width-named module's call holds on to: the input's array, so its
-// elements stay where Octave keeps them until the call returns.
-struct HeldArrays {
-    FloatNDArray realSingle;
-    FloatComplexNDArray complexSingle;
-    NDArray realDouble;
-    ComplexNDArray complexDouble;
-};
-
-template <typename Element>
-struct OctaveArrays;
-template <>
-struct OctaveArrays<float> {
-    static FloatNDArray& holdReal(HeldArrays& held, const octave_value& value) {
-        return held.realSingle = value.float_array_value();
-    }
-    static FloatComplexNDArray& holdComplex(HeldArrays& held, const octave_value& value) {
-        return held.complexSingle = value.float_complex_array_value();
-    }
-};
-template <>
-struct OctaveArrays<double> {
-    static NDArray& holdReal(HeldArrays& held, const octave_value& value) {
-        return held.realDouble = value.array_value();
-    }
-    static ComplexNDArray& holdComplex(HeldArrays& held, const octave_value& value) {
-        return held.complexDouble = value.complex_array_value();
-    }
-};
 
 // An array of Octave's kept alive for the call, of any of its types.
 struct HeldArray {
@@ -93,7 +63,11 @@ inline ValueClass valueClassOf(const octave_value& value) {
         case btyp_int64: return ValueClass::int64Class;
         case btyp_uint64: return ValueClass::uint64Class;
         case btyp_bool: return ValueClass::logicalClass;
-        default: return ValueClass::unsupported;
+        case btyp_char: return ValueClass::charClass;
+        case btyp_cell: return ValueClass::cellClass;
+        case btyp_struct: return ValueClass::structClass;
+        case btyp_func_handle: return ValueClass::functionHandleClass;
+        default: return ValueClass::other;
     }
 }
 
@@ -123,9 +97,8 @@ inline const void* dataOf(std::vector<std::unique_ptr<HeldArray>>& held, const o
         case ValueClass::int64Class: return holdData(held, value.int64_array_value());
         case ValueClass::uint64Class: return holdData(held, value.uint64_array_value());
         case ValueClass::logicalClass: return holdData(held, value.bool_array_value());
-        case ValueClass::unsupported: break;
+        default: return nullptr;  // no elements to read
     }
-    return nullptr;
 }
 
 // A new array of `dims`, uninitialised, from the allocator Array<T> frees
@@ -167,9 +140,8 @@ inline void* createOutputOf(std::unique_ptr<HeldOutput>& output, ValueClass valu
         case ValueClass::int64Class: return createHeldOutput<int64NDArray, octave_int64>(output, dims);
         case ValueClass::uint64Class: return createHeldOutput<uint64NDArray, octave_uint64>(output, dims);
         case ValueClass::logicalClass: return createHeldOutput<boolNDArray, bool>(output, dims);
-        case ValueClass::unsupported: break;
+        default: return nullptr;  // no module creates one
     }
-    return nullptr;
 }
 
 class OctaveCall {
@@ -177,55 +149,21 @@ public:
     OctaveCall(const char* module, const octave_value_list& args, int nargout)
         : module_(module), args_(args), nargout_(nargout) {}
 
+    // Complex elements are interleaved pairs and move as one.
+    static constexpr bool interleavesComplex = true;
+
     const char* module() const { return module_; }
     int inputCount() const { return static_cast<int>(args_.length()); }
     int outputCount() const { return nargout_; }
-    bool inputIsSparse() const { return input().issparse(); }
-    const char* inputClassName() const {
-        className_ = input().class_name();
-        return className_.c_str();
-    }
-    template <typename Element>
-    bool inputHasClassOf() const {
-        return input().class_name() == ClassName<Element>::value;
-    }
-
-    // The real parts in place: complex data is read at a stride of 2.
-    template <typename Element>
-    ElementRun<Element> inputElements() {
-        if (input().iscomplex()) {
-            const auto& complex = OctaveArrays<Element>::holdComplex(held_, input());
-            return {reinterpret_cast<const Element*>(complex.data()), 2};
-        }
-        return {OctaveArrays<Element>::holdReal(held_, input()).data(), 1};
-    }
-    std::size_t inputRows() const { return static_cast<std::size_t>(input().dims()(0)); }
-    std::size_t inputColumns() const {
-        const dim_vector dims = input().dims();
-        std::size_t columns = 1;
-        for (int k = 1; k < dims.ndims(); ++k) {
-            columns = saturatingProduct(columns, static_cast<std::size_t>(dims(k)));
-        }
-        return columns;
-    }
-
-    template <typename Element>
-    Element* createOutput(std::size_t rows, std::size_t columns) {
-        const dim_vector dims(static_cast<octave_idx_type>(rows), static_cast<octave_idx_type>(columns));
-        const ValueClass valueClass = std::is_same<Element, double>::value ? ValueClass::doubleClass : ValueClass::singleClass;
-        return static_cast<Element*>(createOutputOf(output_, valueClass, false, dims));
-    }
-
-    // The layout functions' questions. Complex elements are interleaved
-    // pairs and move as one.
-    static constexpr bool interleavesComplex = true;
 
     ArrayFacts inputFacts(int k) const {
         const octave_value& value = args_(k);
-        classNames_[k % maxNamedInputs] = value.class_name();
-        return {valueClassOf(value), classNames_[k % maxNamedInputs].c_str(), value.issparse(), value.iscomplex()};
+        return {valueClassOf(value), value.issparse(), value.iscomplex()};
     }
-    ArrayData inputData(int k) { return {dataOf(heldInputs_, args_(k)), nullptr}; }
+    void inputClassName(int k, char* name, std::size_t size) const {
+        std::snprintf(name, size, "%s", args_(k).class_name().c_str());
+    }
+    ArrayData inputData(int k) { return {dataOf(held_, args_(k)), nullptr}; }
     Shape inputShape(int k) const {
         const dim_vector dims = args_(k).dims();
         const auto count = static_cast<int>(dims.ndims());
@@ -262,18 +200,11 @@ public:
     }
 
 private:
-    const octave_value& input() const { return args_(0); }
-
     const char* module_;
     const octave_value_list& args_;
     int nargout_;
-    // Class names of the inputs a message may name at once.
-    static constexpr int maxNamedInputs = 4;
-
-    mutable std::string className_;
-    mutable std::string classNames_[maxNamedInputs];
-    HeldArrays held_;
-    std::vector<std::unique_ptr<HeldArray>> heldInputs_;
+    // The inputs whose data was asked for, kept where Octave keeps them.
+    std::vector<std::unique_ptr<HeldArray>> held_;
     std::unique_ptr<HeldOutput> output_;
 };
 

@@ -1,10 +1,12 @@
 // The gateway of tripack: each n-by-n page of the input, of any numeric or
 // logical class, real or complex, into one column of its packed vectors, in
 // the layout the options name.
-#ifndef TRIPACK_TRIPACK_GATEWAY_H
-#define TRIPACK_TRIPACK_GATEWAY_H
+#ifndef TRIPACK_GENERAL_PACK_H
+#define TRIPACK_GENERAL_PACK_H
 
 #include "gateway/general_logic.h"
+#include "gateway/options.h"
+#include "gateway/output.h"
 #include "kernels/pack_walk.h"
 #include "kernels/parallel_ranges.h"
 
@@ -23,12 +25,12 @@ Pages squarePages(const Call& call, const ArrayFacts& facts, const Shape& shape)
     if (shape.count > 3) {
         refuse(call, errorId::tooManyDimensions,
                formatMessage("expected an n-by-n matrix or an n-by-n-by-K array, got %s.",
-                             describeArray(facts, shape).text));
+                             describeArray(facts, shape, factsOf(facts.valueClass).name).text));
     }
     if (shape.extent[0] != shape.extent[1]) {
         refuse(call, errorId::notSquare,
                formatMessage("expected square pages (n-by-n or n-by-n-by-K), got %s.",
-                             describeArray(facts, shape).text));
+                             describeArray(facts, shape, factsOf(facts.valueClass).name).text));
     }
     return {shape.extent[0], shape.count == 3 ? shape.extent[2] : 1};
 }
@@ -43,20 +45,20 @@ std::size_t packedLengthOrRefuse(const Call& call, const ArrayFacts& facts, cons
                formatMessage("expected pages whose packed length fits in memory, got %llu-by-%llu-by-%llu %s "
                              "elements.",
                              printable(pages.order), printable(pages.order), printable(pages.count),
-                             facts.className));
+                             factsOf(facts.valueClass).name));
     }
     return length;
 }
 
 template <typename Call>
-void layoutPackGateway(Call& call) {
-    const ArrayFacts facts = requireOneNumericInput(call, "a square matrix or an array of square pages");
+void generalPackGateway(Call& call) {
+    const ArrayFacts facts = requireGeneralInput(call, "a square matrix or an array of square pages");
     const Options options = readOptions(call, false);
     const ArrayData input = call.inputData(0);
     const Pages pages = squarePages(call, facts, call.inputShape(0));
     const std::size_t length = packedLengthOrRefuse(call, facts, pages, options.layout);
     const Shape packedShape{{length, pages.count}, 2};
-    const OutputArrays output = createLayoutOutputOrRefuse(call, facts, packedShape);
+    const OutputArrays output = createOutputOrRefuse(call, facts, packedShape);
     if (packedShape.elements() == 0) return;
     const std::size_t width = elementWidth(facts, Call::interleavesComplex);
     const unsigned threads = fillThreadCount(packedShape.elements() * width);
@@ -68,4 +70,4 @@ void layoutPackGateway(Call& call) {
 
 }  // namespace tripack
 
-#endif  // TRIPACK_TRIPACK_GATEWAY_H
+#endif  // TRIPACK_GENERAL_PACK_H

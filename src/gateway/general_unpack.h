@@ -1,10 +1,13 @@
 // The gateway of triunpack: each column of a T-by-K array of packed vectors
 // (or one 1-by-T row) into a full n-by-n page, of any numeric or logical
 // class, real or complex, in the layout the options name.
-#ifndef TRIPACK_TRIUNPACK_GATEWAY_H
-#define TRIPACK_TRIUNPACK_GATEWAY_H
+#ifndef TRIPACK_GENERAL_UNPACK_H
+#define TRIPACK_GENERAL_UNPACK_H
 
+#include "gateway/conversion.h"
 #include "gateway/general_logic.h"
+#include "gateway/options.h"
+#include "gateway/output.h"
 #include "kernels/parallel_ranges.h"
 #include "kernels/unpack_walk.h"
 
@@ -24,7 +27,7 @@ PackedColumns packedColumns(const Call& call, const ArrayFacts& facts, const Sha
     if (shape.count > 2) {
         refuse(call, errorId::tooManyDimensions,
                formatMessage("expected a packed vector or a matrix of packed columns, got %s.",
-                             describeArray(facts, shape).text));
+                             describeArray(facts, shape, factsOf(facts.valueClass).name).text));
     }
     if (shape.extent[0] == 1 && shape.extent[1] > 1) return {shape.extent[1], 1};
     return {shape.extent[0], shape.extent[1]};
@@ -50,7 +53,7 @@ Shape fullShape(const Call& call, const ArrayFacts& facts, std::size_t order, st
     if (!shape.bytesFit(elementWidth(facts, Call::interleavesComplex), bytes)) {
         refuse(call, errorId::tooLarge,
                formatMessage("expected an output whose size in bytes fits in memory, got %s %s elements.",
-                             describeShape(shape).text, facts.className));
+                             describeShape(shape).text, factsOf(facts.valueClass).name));
     }
     return shape;
 }
@@ -64,13 +67,13 @@ void fillDiagonalValue(Call& call, const ArrayFacts& output, const Options& opti
     const ArrayData data = call.inputData(options.diagonalArgument);
     if (!convertElement(data.real, given.valueClass, output.valueClass, real)) {
         refuse(call, errorId::invalidDiagonal,
-               formatMessage("expected a diagonal value that converts to %s, got NaN.", output.className));
+               formatMessage("expected a diagonal value that converts to %s, got NaN.", factsOf(output.valueClass).name));
     }
 }
 
 template <typename Call>
-void layoutUnpackGateway(Call& call) {
-    const ArrayFacts facts = requireOneNumericInput(call, "a packed vector or a matrix of packed columns");
+void generalUnpackGateway(Call& call) {
+    const ArrayFacts facts = requireGeneralInput(call, "a packed vector or a matrix of packed columns");
     const Options options = readOptions(call, true);
     const ArrayData input = call.inputData(0);
     const PackedColumns columns = packedColumns(call, facts, call.inputShape(0));
@@ -78,7 +81,7 @@ void layoutUnpackGateway(Call& call) {
     const Shape shape = fullShape(call, facts, order, columns.count);
     alignas(16) unsigned char diagonal[16] = {};
     fillDiagonalValue(call, facts, options, diagonal);
-    const OutputArrays output = createLayoutOutputOrRefuse(call, facts, shape);
+    const OutputArrays output = createOutputOrRefuse(call, facts, shape);
 
     // Empty outputs need no kernel, however many empty pages they have.
     if (shape.elements() == 0) return;
@@ -97,4 +100,4 @@ void layoutUnpackGateway(Call& call) {
 
 }  // namespace tripack
 
-#endif  // TRIPACK_TRIUNPACK_GATEWAY_H
+#endif  // TRIPACK_GENERAL_UNPACK_H

@@ -1,7 +1,8 @@
-// The classes of the host's arrays that the layout functions take, and the
-// one fact the kernels need of each: its element width. Elements move as
-// bytes, so the classes collapse to widths of 1, 2, 4 and 8 bytes (twice
-// that for interleaved complex elements).
+// The classes of the host's arrays: those the modules take, with the one
+// fact the kernels need of each, its element width, and those a message may
+// name that no module takes. Elements move as bytes, so the classes taken
+// collapse to widths of 1, 2, 4 and 8 bytes (twice that for interleaved
+// complex elements).
 #ifndef TRIPACK_VALUE_CLASSES_H
 #define TRIPACK_VALUE_CLASSES_H
 
@@ -21,13 +22,18 @@ enum class ValueClass : unsigned char {
     int64Class,
     uint64Class,
     logicalClass,
-    unsupported,  // char, cell, struct, function handle, ...
+    // Taken by no module.
+    charClass,
+    cellClass,
+    structClass,
+    functionHandleClass,
+    other,  // a class the table has no name for, a user-defined one say: the host names it
 };
 
 enum class Kind : unsigned char { floating, signedInteger, unsignedInteger, logical, none };
 
 struct ValueClassFacts {
-    const char* name;
+    const char* name;  // null where the host names the class
     std::size_t width;
     Kind kind;
 };
@@ -45,10 +51,17 @@ constexpr ValueClassFacts factsOf(ValueClass valueClass) {
         case ValueClass::int64Class: return {"int64", 8, Kind::signedInteger};
         case ValueClass::uint64Class: return {"uint64", 8, Kind::unsignedInteger};
         case ValueClass::logicalClass: return {"logical", 1, Kind::logical};
-        case ValueClass::unsupported: break;
+        case ValueClass::charClass: return {"char", 0, Kind::none};
+        case ValueClass::cellClass: return {"cell", 0, Kind::none};
+        case ValueClass::structClass: return {"struct", 0, Kind::none};
+        case ValueClass::functionHandleClass: return {"function_handle", 0, Kind::none};
+        case ValueClass::other: break;
     }
-    return {"unsupported", 0, Kind::none};
+    return {nullptr, 0, Kind::none};
 }
+
+// Numeric or logical: the classes whose elements the modules move.
+constexpr bool isNumericOrLogical(ValueClass valueClass) { return factsOf(valueClass).kind != Kind::none; }
 
 }  // namespace tripack
 

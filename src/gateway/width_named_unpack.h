@@ -1,11 +1,12 @@
-// The unpacking gateway: a packed vector in, the full n-by-n symmetric matrix
-// out, n taken from the vector's row count alone. Only the first T(n)
-// elements of the input are read, in column order.
-#ifndef TRIPACK_UNPACK_GATEWAY_H
-#define TRIPACK_UNPACK_GATEWAY_H
+// The gateway of triunpack32 and triunpack64: a packed vector in, the full
+// n-by-n symmetric matrix out, n taken from the vector's row count alone.
+// Only the first T(n) elements of the input are read, in column order.
+#ifndef TRIPACK_WIDTH_NAMED_UNPACK_H
+#define TRIPACK_WIDTH_NAMED_UNPACK_H
 
+#include "gateway/output.h"
+#include "gateway/width_named_limits.h"
 #include "gateway/width_named_logic.h"
-#include "kernels/upper_packed_order.h"
 #include "kernels/strided_walk.h"
 #include "kernels/unpack_walk.h"
 
@@ -18,8 +19,8 @@ namespace tripack {
 // arithmetic or reading past its data: the row count must fit the order
 // derivation, and the array must hold all T(n) packed elements.
 template <typename Call>
-std::int32_t unpackableOrder(const Call& call) {
-    const std::size_t rows = call.inputRows();
+std::int32_t unpackableOrder(const Call& call, const Shape& shape) {
+    const std::size_t rows = shape.rows();
     if (rows > static_cast<std::size_t>(maxPackedRows)) {
         refuse(call, errorId::tooManyRows,
                formatMessage("expected at most %d rows, got %llu.", static_cast<int>(maxPackedRows),
@@ -27,7 +28,7 @@ std::int32_t unpackableOrder(const Call& call) {
     }
     const std::int32_t order = orderForRowCount(static_cast<std::int32_t>(rows));
     const auto needed = static_cast<std::size_t>(packedLength(order));
-    const std::size_t columns = call.inputColumns();
+    const std::size_t columns = shape.columns();
     // Compared by division: rows * columns could wrap around.
     const bool holdsEnough = rows == 0 || columns >= (needed + rows - 1) / rows;
     if (!holdsEnough) {
@@ -42,12 +43,13 @@ std::int32_t unpackableOrder(const Call& call) {
 }
 
 template <typename Element, typename Call>
-void unpackGateway(Call& call) {
-    requireOneFullInputOfClass<Element>(call, "a packed vector");
-    const ElementRun<Element> packed = call.template inputElements<Element>();
-    const std::int32_t order = unpackableOrder(call);
+void widthNamedUnpackGateway(Call& call) {
+    const ArrayFacts facts = requireWidthNamedInput<Element>(call, "a packed vector");
+    const ElementRun<Element> packed = realParts<Element>(call, facts);
+    const std::int32_t order = unpackableOrder(call, call.inputShape(0));
     const auto size = static_cast<std::size_t>(order);
-    Element* full = createOutputOrRefuse<Element>(call, size, size);
+    const OutputArrays output = createOutputOrRefuse(call, widthNamedOutput<Element>, Shape{{size, size}, 2});
+    auto* full = static_cast<Element*>(output.real);
     if (packed.stride == 1) {
         unpackPages(packed.first, full, sizeof(Element), size, 1, Layout{}, false, nullptr, 1);
     } else {
@@ -57,4 +59,4 @@ void unpackGateway(Call& call) {
 
 }  // namespace tripack
 
-#endif  // TRIPACK_UNPACK_GATEWAY_H
+#endif  // TRIPACK_WIDTH_NAMED_UNPACK_H

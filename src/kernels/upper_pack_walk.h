@@ -7,7 +7,7 @@
 #ifndef TRIPACK_PACK_KERNEL_H
 #define TRIPACK_PACK_KERNEL_H
 
-#include "kernels/upper_packed_order.h"
+#include "gateway/width_named_limits.h"
 #include "kernels/vector_support.h"
 
 #include <algorithm>
@@ -16,6 +16,15 @@
 #include <cstring>
 
 namespace tripack {
+
+// Elements move as bit patterns: a copy through memcpy never passes a value
+// through a floating-point register, where an x87 load would quiet a
+// signalling NaN.
+template <typename Element>
+inline void copyElements(const Element* from, Element* to, std::int32_t count) {
+    std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(Element));
+}
+
 namespace kernels {
 
 // Writes the upper triangle of the n-by-n column-major matrix `full` into

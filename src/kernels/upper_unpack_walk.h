@@ -29,7 +29,7 @@
 #ifndef TRIPACK_UNPACK_KERNEL_H
 #define TRIPACK_UNPACK_KERNEL_H
 
-#include "kernels/upper_packed_order.h"
+#include "kernels/upper_pack_walk.h"
 #include "kernels/unpack_walk.h"
 #include "kernels/vector_support.h"
 

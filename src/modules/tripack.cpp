@@ -2,4 +2,4 @@
 #include "bindings/module_binding.h"
 #include "gateway/general_pack.h"
 
-TRIPACK_MODULE(tripack, tripack::layoutPackGateway)
+TRIPACK_MODULE(tripack, tripack::generalPackGateway)

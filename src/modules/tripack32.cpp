@@ -2,4 +2,4 @@
 #include "bindings/module_binding.h"
 #include "gateway/width_named_pack.h"
 
-TRIPACK_MODULE(tripack32, tripack::packGateway<float>)
+TRIPACK_MODULE(tripack32, tripack::widthNamedPackGateway<float>)

@@ -2,4 +2,4 @@
 #include "bindings/module_binding.h"
 #include "gateway/width_named_pack.h"
 
-TRIPACK_MODULE(tripack64, tripack::packGateway<double>)
+TRIPACK_MODULE(tripack64, tripack::widthNamedPackGateway<double>)

@@ -3,4 +3,4 @@
 #include "bindings/module_binding.h"
 #include "gateway/general_unpack.h"
 
-TRIPACK_MODULE(triunpack, tripack::layoutUnpackGateway)
+TRIPACK_MODULE(triunpack, tripack::generalUnpackGateway)

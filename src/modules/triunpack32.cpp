@@ -2,4 +2,4 @@
 #include "bindings/module_binding.h"
 #include "gateway/width_named_unpack.h"
 
-TRIPACK_MODULE(triunpack32, tripack::unpackGateway<float>)
+TRIPACK_MODULE(triunpack32, tripack::widthNamedUnpackGateway<float>)

@@ -2,4 +2,4 @@
 #include "bindings/module_binding.h"
 #include "gateway/width_named_unpack.h"
 
-TRIPACK_MODULE(triunpack64, tripack::unpackGateway<double>)
+TRIPACK_MODULE(triunpack64, tripack::widthNamedUnpackGateway<double>)

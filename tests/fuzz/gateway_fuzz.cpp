@@ -5,7 +5,7 @@
 // an array's data ends the run too.
 //
 // The first byte picks the gateway: tripack32, tripack64, triunpack32,
-// triunpack64, then the layout functions tripack and triunpack, whose calls
+// triunpack64, then the general functions tripack and triunpack, whose calls
 // take any class, shape and options; for them the reference also names the
 // one refusal due, in the order the gateways check.
 #include "gateway/error_ids.h"
@@ -204,17 +204,17 @@ void check(const Decoded& d, ByteReader& bytes, bool pack) {
 }
 
 // ---------------------------------------------------------------------------
-// The layout gateways, tripack and triunpack: every class, any shape, the
+// The general gateways, tripack and triunpack: every class, any shape, the
 // options and the diagonal's value.
 
-enum class LayoutGateway { pack, unpack };
+enum class GeneralGateway { pack, unpack };
 
 constexpr std::uint64_t triangular(std::uint64_t n) { return n % 2 == 0 ? n / 2 * (n + 1) : (n + 1) / 2 * n; }
 
 // Small extents for arrays with data, and the edges of every limit: the
 // largest orders whose squares fit 32 bits, the packed lengths of orders
 // whose full pages do or do not fit a size_t, and the largest extents.
-std::size_t decodeLayoutExtent(ByteReader& bytes) {
+std::size_t decodeGeneralExtent(ByteReader& bytes) {
     constexpr std::uint64_t one = 1;
     static const std::uint64_t edges[] = {
         46339, 46340, 46341, (one << 30) - 1, one << 30, (one << 30) + 1, one << 31, (one << 32) - 1,
@@ -228,12 +228,12 @@ std::size_t decodeLayoutExtent(ByteReader& bytes) {
     return static_cast<std::size_t>(edges[selector - 224]);
 }
 
-const mxClassID layoutClasses[] = {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS,   mxUINT8_CLASS, mxINT16_CLASS,
+const mxClassID generalClasses[] = {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS,   mxUINT8_CLASS, mxINT16_CLASS,
                                    mxUINT16_CLASS, mxINT32_CLASS,  mxUINT32_CLASS, mxINT64_CLASS, mxUINT64_CLASS,
                                    mxLOGICAL_CLASS, mxCHAR_CLASS,  mxCELL_CLASS,   mxSTRUCT_CLASS, mxFUNCTION_CLASS};
 
 mxClassID decodeClass(ByteReader& bytes) {
-    return layoutClasses[bytes.byte() % (sizeof layoutClasses / sizeof layoutClasses[0])];
+    return generalClasses[bytes.byte() % (sizeof generalClasses / sizeof generalClasses[0])];
 }
 
 bool isNumericOrLogical(mxClassID classId) {
@@ -301,11 +301,11 @@ std::vector<std::uint16_t> charactersOf(const std::string& text) {
     return std::vector<std::uint16_t>(text.begin(), text.end());
 }
 
-const char* const flagNames[] = {"upper", "lower", "nodiag", "hermitian"};
+const char* const optionNames[] = {"upper", "lower", "nodiag", "hermitian"};
 
-// A flag in lower case, upper case, capitalised, or mixed by the bits given.
-std::string flagInCase(ByteReader& bytes) {
-    std::string text = flagNames[bytes.byte() % 4];
+// An option in lower case, upper case, capitalised, or mixed by the bits given.
+std::string optionInCase(ByteReader& bytes) {
+    std::string text = optionNames[bytes.byte() % 4];
     const std::uint8_t style = bytes.byte();
     for (std::size_t k = 0; k < text.size(); ++k) {
         const bool upper = style % 4 == 1 || (style % 4 == 2 && k == 0) || (style % 4 == 3 && ((style >> (k % 6 + 2)) & 1));
@@ -314,23 +314,23 @@ std::string flagInCase(ByteReader& bytes) {
     return text;
 }
 
-// Near misses of the flags, and texts around the length a flag can have.
+// Near misses of the options, and texts around the length an option can have.
 std::string unknownText(ByteReader& bytes) {
     static const char* const misses[] = {"", "u", "up", "uppers", "Lowe", "no diag", "nodiagonal", "herm",
                                          "diag", "hermitia", "lowerr", " upper", "upper ", "UPPERLOWER"};
     const std::uint8_t choice = bytes.byte();
     if (choice < 200) return misses[choice % (sizeof misses / sizeof misses[0])];
-    // Long texts: a flag followed by letters, from 14 to 17 characters, or 40.
+    // Long texts: an option followed by letters, from 14 to 17 characters, or 40.
     const std::size_t length = choice % 5 == 4 ? 40 : 14 + choice % 5;
-    std::string text = flagNames[choice % 4];
+    std::string text = optionNames[choice % 4];
     while (text.size() < length) text += 'x';
     return text;
 }
 
-// A flag's characters with a change a byte-wide reading could miss: a
+// An option's characters with a change a byte-wide reading could miss: a
 // character past 255, or a zero character and more after it.
-std::vector<std::uint16_t> disguisedFlag(ByteReader& bytes) {
-    std::vector<std::uint16_t> characters = charactersOf(flagInCase(bytes));
+std::vector<std::uint16_t> disguisedOption(ByteReader& bytes) {
+    std::vector<std::uint16_t> characters = charactersOf(optionInCase(bytes));
     const std::uint8_t how = bytes.byte();
     const std::size_t at = bytes.byte() % characters.size();
     if (how % 3 == 0) characters[at] = static_cast<std::uint16_t>(characters[at] | ((bytes.byte() | 1u) << 8));
@@ -371,9 +371,9 @@ FurtherInput decodeValue(ByteReader& bytes) {
 
 FurtherInput decodeFurtherInput(ByteReader& bytes) {
     switch (bytes.byte() % 8) {
-        case 0: case 1: return makeCharacters(charactersOf(flagInCase(bytes)), 1);
+        case 0: case 1: return makeCharacters(charactersOf(optionInCase(bytes)), 1);
         case 2: return makeCharacters(charactersOf(unknownText(bytes)), 1);
-        case 3: return makeCharacters(disguisedFlag(bytes), 1);
+        case 3: return makeCharacters(disguisedOption(bytes), 1);
         case 4: case 5: case 6: return decodeValue(bytes);
         default: {
             // Text that is not one row: 2-by-3, or 0-by-0.
@@ -383,8 +383,8 @@ FurtherInput decodeFurtherInput(ByteReader& bytes) {
     }
 }
 
-struct LayoutCall {
-    LayoutGateway gateway;
+struct GeneralCall {
+    GeneralGateway gateway;
     int nlhs;
     bool hasFirst;
     mxClassID classId;
@@ -393,8 +393,8 @@ struct LayoutCall {
     std::vector<FurtherInput> further;
 };
 
-LayoutCall decodeLayoutCall(ByteReader& bytes, LayoutGateway gateway) {
-    LayoutCall c{};
+GeneralCall decodeGeneralCall(ByteReader& bytes, GeneralGateway gateway) {
+    GeneralCall c{};
     c.gateway = gateway;
     c.nlhs = bytes.byte() % 3;
     const std::uint8_t counts = bytes.byte();
@@ -405,7 +405,7 @@ LayoutCall decodeLayoutCall(ByteReader& bytes, LayoutGateway gateway) {
     c.sparse = (flags & 0x0E) == 0x0E;
     c.failCreation = (flags & 0x70) == 0x70;
     std::vector<std::size_t> extents(bytes.byte() % 5);
-    for (std::size_t& extent : extents) extent = decodeLayoutExtent(bytes);
+    for (std::size_t& extent : extents) extent = decodeGeneralExtent(bytes);
     c.shape = reportedShape(extents);
     if (c.sparse) c.shape.resize(2);
     if (c.hasFirst) {
@@ -417,16 +417,16 @@ LayoutCall decodeLayoutCall(ByteReader& bytes, LayoutGateway gateway) {
 
 // --- The reference: what the call must do, from the rules alone. ---------
 
-struct LayoutOptions {
+struct CallOptions {
     bool lower = false, diagonal = true, hermitian = false;
     int diagonalValue = -1;  // index into the further inputs, or -1
 };
 
-// The flag a text names, compared character by character in any case; -1
+// The option a text names, compared character by character in any case; -1
 // for none.
-int flagNamedBy(const std::vector<std::uint16_t>& characters) {
+int optionNamedBy(const std::vector<std::uint16_t>& characters) {
     for (int f = 0; f < 4; ++f) {
-        const std::string name = flagNames[f];
+        const std::string name = optionNames[f];
         bool same = characters.size() == name.size();
         for (std::size_t k = 0; same && k < name.size(); ++k) {
             const auto lower = static_cast<std::uint16_t>(name[k]);
@@ -451,22 +451,22 @@ bool isValidDiagonalValue(const FurtherInput& input) {
 
 struct Verdict {
     const char* refusal;  // the mnemonic, or null when the call is taken
-    LayoutOptions options;
+    CallOptions options;
 };
 
 // The options after the first input; a refusal's mnemonic, or null.
-const char* readLayoutOptions(const LayoutCall& c, LayoutOptions& options) {
+const char* readGeneralOptions(const GeneralCall& c, CallOptions& options) {
     bool seen[4] = {};
-    const bool unpack = c.gateway == LayoutGateway::unpack;
+    const bool unpack = c.gateway == GeneralGateway::unpack;
     for (std::size_t k = 0; k < c.further.size(); ++k) {
         const FurtherInput& input = c.further[k];
         if (!isText(input)) return "unknownOption";
-        const int flag = flagNamedBy(input.characters);
-        if (flag < 0) return "unknownOption";
-        if (seen[flag]) return "repeatedOption";
-        seen[flag] = true;
+        const int option = optionNamedBy(input.characters);
+        if (option < 0) return "unknownOption";
+        if (seen[option]) return "repeatedOption";
+        seen[option] = true;
         if (seen[0] && seen[1]) return "conflictingOptions";
-        if (flag == 2 && unpack && k + 1 < c.further.size() && takenForDiagonalValue(c.further[k + 1])) {
+        if (option == 2 && unpack && k + 1 < c.further.size() && takenForDiagonalValue(c.further[k + 1])) {
             if (!isValidDiagonalValue(c.further[k + 1])) return "invalidDiagonal";
             options.diagonalValue = static_cast<int>(++k);
         }
@@ -493,15 +493,15 @@ bool orderOfPackedLength(std::size_t length, bool diagonal, std::size_t& order) 
     return kept(low) == length;
 }
 
-struct LayoutExpectation {
+struct GeneralExpectation {
     const char* refusal;
-    LayoutOptions options;
+    CallOptions options;
     std::size_t order, pages, length;
     std::vector<std::size_t> outputShape;
 };
 
-LayoutExpectation expectLayoutCall(const LayoutCall& c) {
-    LayoutExpectation e{nullptr, {}, 0, 0, 0, {}};
+GeneralExpectation expectGeneralCall(const GeneralCall& c) {
+    GeneralExpectation e{nullptr, {}, 0, 0, 0, {}};
     const auto refuse = [&e](const char* mnemonic) {
         e.refusal = mnemonic;
         return e;
@@ -511,9 +511,9 @@ LayoutExpectation expectLayoutCall(const LayoutCall& c) {
     if (c.nlhs > 1) return refuse("tooManyOutputs");
     if (c.sparse) return refuse("sparseInput");
     if (!isNumericOrLogical(c.classId)) return refuse("invalidClass");
-    if (const char* refusal = readLayoutOptions(c, e.options)) return refuse(refusal);
+    if (const char* refusal = readGeneralOptions(c, e.options)) return refuse(refusal);
     const bool diagonal = e.options.diagonal;
-    if (c.gateway == LayoutGateway::pack) {
+    if (c.gateway == GeneralGateway::pack) {
         if (c.shape.size() > 3) return refuse("tooManyDimensions");
         if (c.shape[0] != c.shape[1]) return refuse("notSquare");
         e.order = c.shape[0];
@@ -644,7 +644,7 @@ bool convertDiagonal(mxClassID from, const unsigned char* value, mxClassID to, u
 // Position in the packed vector of each element of an n-by-n page the
 // layout keeps, found by walking the kept elements in column order; -1 for
 // the others.
-std::vector<long long> packedPositions(std::size_t n, const LayoutOptions& options) {
+std::vector<long long> packedPositions(std::size_t n, const CallOptions& options) {
     std::vector<long long> positions(n * n, -1);
     long long next = 0;
     for (std::size_t column = 0; column < n; ++column) {
@@ -657,10 +657,10 @@ std::vector<long long> packedPositions(std::size_t n, const LayoutOptions& optio
     return positions;
 }
 
-const std::size_t largestLayoutInput = 1u << 18;
-const std::size_t largestLayoutOutput = 1u << 20;
+const std::size_t largestGeneralInput = 1u << 18;
+const std::size_t largestGeneralOutput = 1u << 20;
 
-std::string layoutModule(LayoutGateway gateway) { return gateway == LayoutGateway::pack ? "tripack" : "triunpack"; }
+std::string generalModule(GeneralGateway gateway) { return gateway == GeneralGateway::pack ? "tripack" : "triunpack"; }
 
 // Words are built only for a finding: this runs once per output element.
 void compareElement(const unsigned char* got, const unsigned char* want, std::size_t width, const char* what,
@@ -668,7 +668,7 @@ void compareElement(const unsigned char* got, const unsigned char* want, std::si
     if (std::memcmp(got, want, width) != 0) finding(what + std::to_string(position));
 }
 
-void checkPacked(const LayoutCall& c, const LayoutExpectation& e, const mxArray* input, const mxArray* output) {
+void checkPacked(const GeneralCall& c, const GeneralExpectation& e, const mxArray* input, const mxArray* output) {
     const std::size_t n = e.order, width = widthOf(c.classId);
     if (e.pages == 0 || n == 0) return;  // no elements, though the order or the pages may be huge
     const std::vector<long long> positions = packedPositions(n, e.options);
@@ -687,7 +687,7 @@ void checkPacked(const LayoutCall& c, const LayoutExpectation& e, const mxArray*
     }
 }
 
-void checkUnpacked(const LayoutCall& c, const LayoutExpectation& e, const mxArray* input, const mxArray* output) {
+void checkUnpacked(const GeneralCall& c, const GeneralExpectation& e, const mxArray* input, const mxArray* output) {
     const std::size_t n = e.order, width = widthOf(c.classId);
     if (e.pages == 0 || n == 0) return;  // no elements, though the order or the pages may be huge
     const std::vector<long long> positions = packedPositions(n, e.options);
@@ -749,8 +749,8 @@ std::string textInWords(const std::vector<std::uint16_t>& characters) {
     return words + "'";
 }
 
-std::string layoutCallInWords(const LayoutCall& c) {
-    std::string words = (c.gateway == LayoutGateway::pack ? "tripack" : "triunpack") + std::string(" nlhs=") +
+std::string generalCallInWords(const GeneralCall& c) {
+    std::string words = (c.gateway == GeneralGateway::pack ? "tripack" : "triunpack") + std::string(" nlhs=") +
                         std::to_string(c.nlhs) + (c.failCreation ? " failing creation" : "") + " (";
     if (c.hasFirst) words += inputInWords(c.classId, c.shape, c.complex, c.sparse);
     for (const FurtherInput& input : c.further) {
@@ -760,10 +760,10 @@ std::string layoutCallInWords(const LayoutCall& c) {
     return words + ")";
 }
 
-void checkLayoutCall(ByteReader& bytes, LayoutGateway gateway) {
-    LayoutCall c = decodeLayoutCall(bytes, gateway);
-    callInWords() = layoutCallInWords(c);
-    LayoutExpectation e = expectLayoutCall(c);
+void checkGeneralCall(ByteReader& bytes, GeneralGateway gateway) {
+    GeneralCall c = decodeGeneralCall(bytes, gateway);
+    callInWords() = generalCallInWords(c);
+    GeneralExpectation e = expectGeneralCall(c);
     // After every check of the shape: a diagonal value that has none in the
     // output's class, then the creation.
     if (e.refusal == nullptr && e.options.diagonalValue >= 0) {
@@ -781,8 +781,8 @@ void checkLayoutCall(ByteReader& bytes, LayoutGateway gateway) {
 
     // Large shapes hold no data, and are called only where they must be refused.
     std::size_t inputElements = 0, outputElements = 0;
-    const bool small = productFits(c.shape, inputElements) && inputElements <= largestLayoutInput &&
-                       (e.refusal != nullptr || (productFits(e.outputShape, outputElements) && outputElements <= largestLayoutOutput));
+    const bool small = productFits(c.shape, inputElements) && inputElements <= largestGeneralInput &&
+                       (e.refusal != nullptr || (productFits(e.outputShape, outputElements) && outputElements <= largestGeneralOutput));
     if (!small && e.refusal == nullptr) return;
     if (!small || c.sparse) c.complex = false;
     mxArray* input = nullptr;
@@ -803,9 +803,9 @@ void checkLayoutCall(ByteReader& bytes, LayoutGateway gateway) {
     for (const FurtherInput& further : c.further) inputs.push_back(further.array);
     if (c.failCreation) testhost::failNextCreation();
 
-    const std::string module = layoutModule(gateway);
-    const unsigned raiser = gateway == LayoutGateway::pack ? tripack::raisedBy::generalPacking : tripack::raisedBy::generalUnpacking;
-    const testhost::Gateway function = gateway == LayoutGateway::pack ? tripackGateway : triunpackGateway;
+    const std::string module = generalModule(gateway);
+    const unsigned raiser = gateway == GeneralGateway::pack ? tripack::raisedBy::generalPacking : tripack::raisedBy::generalUnpacking;
+    const testhost::Gateway function = gateway == GeneralGateway::pack ? tripackGateway : triunpackGateway;
     mxArray* output = nullptr;
     try {
         output = testhost::callGateway(function, inputs, c.nlhs);
@@ -824,7 +824,7 @@ void checkLayoutCall(ByteReader& bytes, LayoutGateway gateway) {
     if (testhost::classOf(output) != c.classId) finding(module + " returned another class");
     if (testhost::isComplex(output) != c.complex) finding(module + " returned another complexity");
     if (testhost::dimensionsOf(output) != e.outputShape) finding(module + " returned another shape");
-    if (gateway == LayoutGateway::pack) checkPacked(c, e, input, output);
+    if (gateway == GeneralGateway::pack) checkPacked(c, e, input, output);
     else checkUnpacked(c, e, input, output);
 }
 
@@ -836,7 +836,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ByteReader bytes(data, size);
     const int gateway = bytes.byte() % 6;
     if (gateway >= 4) {
-        checkLayoutCall(bytes, gateway == 4 ? LayoutGateway::pack : LayoutGateway::unpack);
+        checkGeneralCall(bytes, gateway == 4 ? GeneralGateway::pack : GeneralGateway::unpack);
         testhost::reset();
         return 0;
     }

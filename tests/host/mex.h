@@ -38,13 +38,9 @@ typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
 
 std::size_t mxGetM(const mxArray* array);
 std::size_t mxGetN(const mxArray* array);
-double* mxGetPr(const mxArray* array);
 bool mxIsSparse(const mxArray* array);
 mxClassID mxGetClassID(const mxArray* array);
 const char* mxGetClassName(const mxArray* array);
-mxArray* mxCreateNumericMatrix(mwSize rows, mwSize columns, mxClassID classId,
-                               mxComplexity complexity);
-mxArray* mxCreateDoubleMatrix(mwSize rows, mwSize columns, mxComplexity complexity);
 mxArray* mxCreateNumericArray(mwSize dimensionCount, const mwSize* dimensions, mxClassID classId,
                               mxComplexity complexity);
 mxArray* mxCreateLogicalArray(mwSize dimensionCount, const mwSize* dimensions);

@@ -238,17 +238,6 @@ std::size_t mxGetN(const mxArray* array) {
     return testhost::known(array).columns;
 }
 
-double* mxGetPr(const mxArray* array) {
-    testhost::record("mxGetPr", array);
-    const mxArray_tag& target = testhost::known(array);
-    if (testhost::elementSize(target.classId) == 0) {
-        throw HostMisuse("read the data of an array that has no numeric data");
-    }
-    testhost::requireStoredIfOutput(target, array);
-    if (target.shapeOnly) return static_cast<double*>(testhost::inaccessiblePage());
-    return static_cast<double*>(static_cast<void*>(target.real.get()));
-}
-
 bool mxIsSparse(const mxArray* array) {
     testhost::record("mxIsSparse", array);
     return testhost::known(array).sparse;
@@ -279,18 +268,6 @@ const char* mxGetClassName(const mxArray* array) {
         case mxFUNCTION_CLASS: return "function_handle";
         default: return "unknown";
     }
-}
-
-mxArray* mxCreateNumericMatrix(mwSize rows, mwSize columns, mxClassID classId,
-                               mxComplexity complexity) {
-    return testhost::create("mxCreateNumericMatrix", {rows, columns}, classId, complexity,
-                            {rows, columns, static_cast<std::size_t>(classId),
-                             static_cast<std::size_t>(complexity)});
-}
-
-mxArray* mxCreateDoubleMatrix(mwSize rows, mwSize columns, mxComplexity complexity) {
-    return testhost::create("mxCreateDoubleMatrix", {rows, columns}, mxDOUBLE_CLASS, complexity,
-                            {rows, columns, static_cast<std::size_t>(complexity)});
 }
 
 mxArray* mxCreateNumericArray(mwSize dimensionCount, const mwSize* dimensions, mxClassID classId,

@@ -1,4 +1,5 @@
-// Packed upper-triangle layout shared by every module.
+// The width-named modules' packed upper-triangle layout and its 32-bit
+// arithmetic.
 //
 // A symmetric matrix of order n is kept as the n(n+1)/2 elements of its upper
 // triangle, diagonal included, column by column: (0,0), (0,1), (1,1), (0,2),
@@ -9,13 +10,12 @@
 // original 32-bit ABI; every result below fits for orders up to maxOrder.
 // Nothing here depends on a host header, so tests and benchmarks call it
 // directly.
-#ifndef TRIPACK_PACKED_LAYOUT_H
-#define TRIPACK_PACKED_LAYOUT_H
+#ifndef TRIPACK_WIDTH_NAMED_LIMITS_H
+#define TRIPACK_WIDTH_NAMED_LIMITS_H
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace tripack {
 
@@ -51,13 +51,6 @@ constexpr std::int32_t columnMajorIndex(std::int32_t row, std::int32_t column,
     return row + column * rows;
 }
 
-// Elements move as bit patterns: a copy through memcpy never passes a value
-// through a floating-point register, where an x87 load would quiet a
-// signalling NaN.
-template <typename Element>
-inline void copyElements(const Element* from, Element* to, std::int32_t count) {
-    std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(Element));
-}
 }  // namespace tripack
 
-#endif  // TRIPACK_PACKED_LAYOUT_H
+#endif  // TRIPACK_WIDTH_NAMED_LIMITS_H

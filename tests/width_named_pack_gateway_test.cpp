@@ -1,5 +1,6 @@
-// The packing gateways of both precisions on the test host: their results,
-// their host calls, and their refusal of every input they cannot pack safely.
+// The width-named packing gateways, tripack32 and tripack64, on the test
+// host: their results, their host calls, and their refusal of every input
+// they cannot pack safely.
 #include "gateway_expectations.h"
 #include "precisions.h"
 #include "test_data.h"
@@ -15,7 +16,7 @@
 namespace {
 
 template <typename Precision>
-class PackGateway : public expectations::HostTest<Precision> {
+class WidthNamedPackGateway : public expectations::HostTest<Precision> {
 protected:
     using Element = typename Precision::Element;
 
@@ -33,23 +34,22 @@ protected:
     static std::string id(const char* mnemonic) { return precisions::id(Precision::packName, mnemonic); }
 };
 
-TYPED_TEST_SUITE(PackGateway, precisions::Both, precisions::Names);
+TYPED_TEST_SUITE(WidthNamedPackGateway, precisions::Both, precisions::Names);
 
-TYPED_TEST(PackGateway, ThreeByThreeGivesItsUpperTriangleColumnByColumn) {
+TYPED_TEST(WidthNamedPackGateway, ThreeByThreeGivesItsUpperTriangleColumnByColumn) {
     using E = typename TestFixture::Element;
     // Element (row, column) holds 10 * row + column.
     EXPECT_EQ(this->packedElements(this->matrix(3, 3, {0, 10, 20, 1, 11, 21, 2, 12, 22}), 6),
               (std::vector<E>{0, 1, 11, 2, 12, 22}));
 }
 
-TYPED_TEST(PackGateway, ReadsTheInputOnlyAfterCheckingItAndFillsTheOutputAfterStoringIt) {
+TYPED_TEST(WidthNamedPackGateway, ReadsTheInputOnlyAfterCheckingItAndFillsTheOutputAfterStoringIt) {
     const mxArray* input = this->matrix(3, 3, testdata::distinctValues<typename TestFixture::Element>(9));
     const mxArray* output = testhost::callGateway(TypeParam::pack, {input});
-    expectations::expectChecksThenReadCreateFill(input, output, TypeParam::creation,
-                                                 TypeParam::creationArguments(6, 1));
+    expectations::expectChecksThenReadCreateFill(input, output, {6, 1, TypeParam::classId, mxREAL});
 }
 
-TYPED_TEST(PackGateway, EdgeShapes) {
+TYPED_TEST(WidthNamedPackGateway, EdgeShapes) {
     using E = typename TestFixture::Element;
     const struct {
         const char* name;
@@ -73,7 +73,7 @@ TYPED_TEST(PackGateway, EdgeShapes) {
     this->packedElements(this->matrix(10, 10, testdata::distinctValues<E>(100)), 55);
 }
 
-TYPED_TEST(PackGateway, ComplexInputPacksItsRealPartIntoARealArray) {
+TYPED_TEST(WidthNamedPackGateway, ComplexInputPacksItsRealPartIntoARealArray) {
     using E = typename TestFixture::Element;
     mxArray* input = testhost::makeArray(TypeParam::classId, 2, 2, true);
     const E real[] = {1, 2, 3, 4};
@@ -83,7 +83,7 @@ TYPED_TEST(PackGateway, ComplexInputPacksItsRealPartIntoARealArray) {
     EXPECT_EQ(this->packedElements(input, 3), (std::vector<E>{1, 3, 4}));
 }
 
-TYPED_TEST(PackGateway, OutputSlotIsSetWhateverTheOutputCountAndLaterInputsAreIgnored) {
+TYPED_TEST(WidthNamedPackGateway, OutputSlotIsSetWhateverTheOutputCountAndLaterInputsAreIgnored) {
     using E = typename TestFixture::Element;
     const mxArray* input = this->matrix(1, 1, {2});
     const mxArray* other = testhost::makeArray(mxCELL_CLASS, 1, 1);
@@ -93,7 +93,7 @@ TYPED_TEST(PackGateway, OutputSlotIsSetWhateverTheOutputCountAndLaterInputsAreIg
     for (const auto& call : testhost::calls()) EXPECT_NE(call.array, other) << call.function;
 }
 
-TYPED_TEST(PackGateway, SpecialValuesKeepTheirBits) {
+TYPED_TEST(WidthNamedPackGateway, SpecialValuesKeepTheirBits) {
     using E = typename TestFixture::Element;
     auto values = testdata::specialValues<E>();
     values.resize(9);
@@ -104,7 +104,7 @@ TYPED_TEST(PackGateway, SpecialValuesKeepTheirBits) {
     }
 }
 
-TYPED_TEST(PackGateway, RefusesBadInputWithItsIdentifierBeforeCreating) {
+TYPED_TEST(WidthNamedPackGateway, RefusesBadInputWithItsIdentifierBeforeCreating) {
     using E = typename TestFixture::Element;
     const mxClassID own = TypeParam::classId;
     expectations::expectRefusals(TypeParam::pack, TypeParam::packName, {
@@ -132,12 +132,12 @@ TYPED_TEST(PackGateway, RefusesBadInputWithItsIdentifierBeforeCreating) {
     });
 }
 
-TYPED_TEST(PackGateway, FailedCreationIsReportedAndLeavesTheSlotEmpty) {
+TYPED_TEST(WidthNamedPackGateway, FailedCreationIsReportedAndLeavesTheSlotEmpty) {
     EXPECT_EQ(expectations::refusalOfFailedCreation(TypeParam::pack, this->matrix(2, 2, {1, 2, 3, 4})),
               this->id("outOfMemory"));
 }
 
-TYPED_TEST(PackGateway, MessagesSayWhatWasExpectedAndWhatCame) {
+TYPED_TEST(WidthNamedPackGateway, MessagesSayWhatWasExpectedAndWhatCame) {
     try {
         testhost::callGateway(TypeParam::pack, {testhost::makeArray(mxINT8_CLASS, 2, 2)});
         FAIL() << "no error raised";

@@ -1,8 +1,7 @@
-// The layout functions' gateways, tripack and triunpack, on the test host:
+// The general functions' gateways, tripack and triunpack, on the test host:
 // classes, complex parts, pages, options, the diagonal's value, and every
 // refusal before anything is created.
 #include "gateway_expectations.h"
-#include "gateway/general_logic.h"
 #include "test_host.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +17,7 @@ void triunpackGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
 
 namespace {
 
-class LayoutGateways : public ::testing::Test {
+class GeneralGateways : public ::testing::Test {
 protected:
     void SetUp() override { testhost::reset(); }
     void TearDown() override { testhost::reset(); }
@@ -58,7 +57,7 @@ const mxClassID everyClass[] = {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS,  m
                                 mxINT64_CLASS,  mxUINT64_CLASS, mxLOGICAL_CLASS};
 
 struct LayoutOptions {
-    std::vector<std::string> flags;
+    std::vector<std::string> options;
     bool lower;
     bool diagonal;
 };
@@ -66,9 +65,9 @@ struct LayoutOptions {
 const LayoutOptions everyLayout[] = {
     {{}, false, true}, {{"lower"}, true, true}, {{"NoDiag"}, false, false}, {{"nodiag", "LOWER"}, true, false}};
 
-std::vector<const mxArray*> withFlags(const mxArray* first, const std::vector<std::string>& flags) {
+std::vector<const mxArray*> withOptions(const mxArray* first, const std::vector<std::string>& options) {
     std::vector<const mxArray*> inputs{first};
-    for (const auto& flag : flags) inputs.push_back(testhost::makeText(flag));
+    for (const auto& option : options) inputs.push_back(testhost::makeText(option));
     return inputs;
 }
 
@@ -80,7 +79,7 @@ bool kept(std::size_t row, std::size_t column, const LayoutOptions& layout) {
 // Packs K pages of every class, real and complex, in every layout, and
 // checks each part against the kept elements in column order; unpacking
 // the result gives each page's kept triangle back, mirrored.
-TEST_F(LayoutGateways, PacksAndUnpacksEveryClassPartAndLayoutPageByPage) {
+TEST_F(GeneralGateways, PacksAndUnpacksEveryClassPartAndLayoutPageByPage) {
     const std::size_t n = 5;
     const std::size_t pages = 3;
     for (const mxClassID classId : everyClass) {
@@ -90,13 +89,13 @@ TEST_F(LayoutGateways, PacksAndUnpacksEveryClassPartAndLayoutPageByPage) {
             for (const LayoutOptions& layout : everyLayout) {
                 mxArray* full = testhost::makeArrayOfShape(classId, {n, n, pages}, complex);
                 fillDistinct(full, width, 11);
-                const mxArray* packed = testhost::callGateway(tripackGateway, withFlags(full, layout.flags));
+                const mxArray* packed = testhost::callGateway(tripackGateway, withOptions(full, layout.options));
                 const std::size_t length = layout.diagonal ? n * (n + 1) / 2 : n * (n - 1) / 2;
                 ASSERT_EQ(testhost::dimensionsOf(packed), (std::vector<std::size_t>{length, pages}));
                 ASSERT_EQ(testhost::classOf(packed), classId);
                 ASSERT_EQ(testhost::isComplex(packed), complex);
 
-                const mxArray* unpacked = testhost::callGateway(triunpackGateway, withFlags(packed, layout.flags));
+                const mxArray* unpacked = testhost::callGateway(triunpackGateway, withOptions(packed, layout.options));
                 ASSERT_EQ(testhost::dimensionsOf(unpacked), (std::vector<std::size_t>{n, n, pages}));
                 for (const bool imaginary : {false, true}) {
                     if (imaginary && !complex) continue;
@@ -131,13 +130,13 @@ TEST_F(LayoutGateways, PacksAndUnpacksEveryClassPartAndLayoutPageByPage) {
 }
 
 // "hermitian" flips the sign of each mirrored imaginary part, nothing else.
-TEST_F(LayoutGateways, HermitianMirrorsAreConjugatesInTheSeparateImaginaryPart) {
+TEST_F(GeneralGateways, HermitianMirrorsAreConjugatesInTheSeparateImaginaryPart) {
     mxArray* packed = testhost::makeArray(mxDOUBLE_CLASS, 3, 1, true);
     const double real[] = {1, 2, 3};
     const double imaginary[] = {0.5, -4, 0};
     std::memcpy(testhost::realData(packed), real, sizeof real);
     std::memcpy(testhost::imaginaryData(packed), imaginary, sizeof imaginary);
-    const mxArray* full = testhost::callGateway(triunpackGateway, withFlags(packed, {"hermitian"}));
+    const mxArray* full = testhost::callGateway(triunpackGateway, withOptions(packed, {"hermitian"}));
     double gotReal[4];
     double gotImaginary[4];
     std::memcpy(gotReal, testhost::realData(full), sizeof gotReal);
@@ -149,7 +148,7 @@ TEST_F(LayoutGateways, HermitianMirrorsAreConjugatesInTheSeparateImaginaryPart) 
 
 // A 1-by-T row is one packed vector; with "nodiag", D fills the diagonal,
 // converted to the output's class as the host converts.
-TEST_F(LayoutGateways, RowVectorsAndTheDiagonalValue) {
+TEST_F(GeneralGateways, RowVectorsAndTheDiagonalValue) {
     const mxArray* row = testhost::makeFilled<std::int16_t>(mxINT16_CLASS, 1, 3, {3, 4, 5});
     const struct {
         const mxArray* diagonal;
@@ -183,7 +182,7 @@ constexpr std::size_t packedRowsBeyondAnyAddress =
     wideSizes ? static_cast<std::size_t>(2199024304128ull) : static_cast<std::size_t>(2147516416ull);
 constexpr std::size_t pagesBeyondAnyAddress = wideSizes ? std::size_t{1} << (wideSizes ? 20 : 0) : 1;
 
-TEST_F(LayoutGateways, RefuseWhatTheyCannotTakeBeforeCreatingAnything) {
+TEST_F(GeneralGateways, RefuseWhatTheyCannotTakeBeforeCreatingAnything) {
     using testhost::makeArrayOfShape;
     using testhost::makeText;
     const mxArray* square = testhost::makeArray(mxDOUBLE_CLASS, 3, 3);
@@ -198,9 +197,9 @@ TEST_F(LayoutGateways, RefuseWhatTheyCannotTakeBeforeCreatingAnything) {
         {"3-by-4", {testhost::makeShapeOnly(mxDOUBLE_CLASS, 3, 4)}, 1, "notSquare"},
         {"2-by-3 pages", {testhost::makeShapeOnlyOfShape(mxINT8_CLASS, {2, 3, 4})}, 1, "notSquare"},
         {"4-D", {testhost::makeShapeOnlyOfShape(mxDOUBLE_CLASS, {2, 2, 2, 2})}, 1, "tooManyDimensions"},
-        {"unknown flag", {square, makeText("diag")}, 1, "unknownOption"},
-        {"long text", {square, makeText("a flag far longer than any")}, 1, "unknownOption"},
-        {"number for a flag", {square, scalar}, 1, "unknownOption"},
+        {"unknown option", {square, makeText("diag")}, 1, "unknownOption"},
+        {"long text", {square, makeText("an option far longer than any")}, 1, "unknownOption"},
+        {"number for an option", {square, scalar}, 1, "unknownOption"},
         {"value after nodiag", {square, makeText("nodiag"), scalar}, 1, "unknownOption"},
         {"repeated", {square, makeText("lower"), makeText("Lower")}, 1, "repeatedOption"},
         {"upper and lower", {square, makeText("upper"), makeText("lower")}, 1, "conflictingOptions"},
@@ -242,7 +241,7 @@ TEST_F(LayoutGateways, RefuseWhatTheyCannotTakeBeforeCreatingAnything) {
     expectations::expectRefusals(triunpackGateway, "triunpack", unpacking);
 }
 
-TEST_F(LayoutGateways, AFailedCreationIsRefusedAsOutOfMemory) {
+TEST_F(GeneralGateways, AFailedCreationIsRefusedAsOutOfMemory) {
     EXPECT_EQ(expectations::refusalOfFailedCreation(tripackGateway, testhost::makeArray(mxINT32_CLASS, 4, 4)),
               "tripack:outOfMemory");
     EXPECT_EQ(expectations::refusalOfFailedCreation(triunpackGateway, testhost::makeArray(mxUINT8_CLASS, 10, 1, true)),
@@ -251,7 +250,7 @@ TEST_F(LayoutGateways, AFailedCreationIsRefusedAsOutOfMemory) {
 
 // The first input's data address comes before its shape, and the output is
 // created only after every question about the inputs.
-TEST_F(LayoutGateways, AskForTheDataAddressBeforeTheShapeAndCreateLast) {
+TEST_F(GeneralGateways, AskForTheDataAddressBeforeTheShapeAndCreateLast) {
     for (const testhost::Gateway gateway : {tripackGateway, triunpackGateway}) {
         testhost::reset();
         mxArray* input = testhost::makeArray(mxSINGLE_CLASS, 3, 3, true);
@@ -266,10 +265,7 @@ TEST_F(LayoutGateways, AskForTheDataAddressBeforeTheShapeAndCreateLast) {
             if (calls[k].array == input) {
                 lastInputQuestion = k;
                 if (function == "mxGetData" && firstData == calls.size()) firstData = k;
-                if ((function == "mxGetDimensions" || function == "mxGetNumberOfDimensions" || function == "mxGetM" ||
-                     function == "mxGetN") && firstShape == calls.size()) {
-                    firstShape = k;
-                }
+                if (expectations::asksForShape(function) && firstShape == calls.size()) firstShape = k;
             }
             if (function.rfind("mxCreate", 0) == 0) creation = k;
         }

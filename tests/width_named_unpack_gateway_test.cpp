@@ -1,5 +1,6 @@
-// The unpacking gateways of both precisions on the test host: their results,
-// their host calls, and their refusal of every input they cannot unpack safely.
+// The width-named unpacking gateways, triunpack32 and triunpack64, on the
+// test host: their results, their host calls, and their refusal of every
+// input they cannot unpack safely.
 #include "gateway_expectations.h"
 #include "precisions.h"
 #include "reference_walks.h"
@@ -18,7 +19,7 @@
 namespace {
 
 template <typename Precision>
-class UnpackGateway : public expectations::HostTest<Precision> {
+class WidthNamedUnpackGateway : public expectations::HostTest<Precision> {
 protected:
     using Element = typename Precision::Element;
 
@@ -41,9 +42,9 @@ protected:
     }
 };
 
-TYPED_TEST_SUITE(UnpackGateway, precisions::Both, precisions::Names);
+TYPED_TEST_SUITE(WidthNamedUnpackGateway, precisions::Both, precisions::Names);
 
-TYPED_TEST(UnpackGateway, SmallPackedVectorsGiveTheirSymmetricMatrices) {
+TYPED_TEST(WidthNamedUnpackGateway, SmallPackedVectorsGiveTheirSymmetricMatrices) {
     using E = typename TestFixture::Element;
     EXPECT_EQ(this->unpackedElements(this->packed(3, 1, {1, 2, 3}), 2),
               (std::vector<E>{1, 2, 2, 3}));
@@ -51,7 +52,7 @@ TYPED_TEST(UnpackGateway, SmallPackedVectorsGiveTheirSymmetricMatrices) {
               (std::vector<E>{1, 2, 4, 2, 3, 5, 4, 5, 6}));
 }
 
-TYPED_TEST(UnpackGateway, EveryOrderUpTo60MatchesTheWalkAndFillsEveryElement) {
+TYPED_TEST(WidthNamedUnpackGateway, EveryOrderUpTo60MatchesTheWalkAndFillsEveryElement) {
     // Created arrays start as a fill pattern, so an element left unwritten shows.
     using E = typename TestFixture::Element;
     for (std::int32_t n = 0; n <= 60; ++n) {
@@ -62,14 +63,13 @@ TYPED_TEST(UnpackGateway, EveryOrderUpTo60MatchesTheWalkAndFillsEveryElement) {
     }
 }
 
-TYPED_TEST(UnpackGateway, ReadsTheInputOnlyAfterCheckingItAndFillsTheOutputAfterStoringIt) {
+TYPED_TEST(WidthNamedUnpackGateway, ReadsTheInputOnlyAfterCheckingItAndFillsTheOutputAfterStoringIt) {
     const mxArray* input = this->packed(6, 1, {1, 2, 3, 4, 5, 6});
     const mxArray* output = this->unpack(input);
-    expectations::expectChecksThenReadCreateFill(input, output, TypeParam::creation,
-                                                 TypeParam::creationArguments(3, 3));
+    expectations::expectChecksThenReadCreateFill(input, output, {3, 3, TypeParam::classId, mxREAL});
 }
 
-TYPED_TEST(UnpackGateway, OnlyTheFirstPackedLengthOfElementsIsUsed) {
+TYPED_TEST(WidthNamedUnpackGateway, OnlyTheFirstPackedLengthOfElementsIsUsed) {
     using E = typename TestFixture::Element;
     const struct {
         const char* name;
@@ -98,7 +98,7 @@ TYPED_TEST(UnpackGateway, OnlyTheFirstPackedLengthOfElementsIsUsed) {
     }
 }
 
-TYPED_TEST(UnpackGateway, ComplexInputUnpacksItsRealPartIntoARealArray) {
+TYPED_TEST(WidthNamedUnpackGateway, ComplexInputUnpacksItsRealPartIntoARealArray) {
     using E = typename TestFixture::Element;
     mxArray* input = testhost::makeArray(TypeParam::classId, 3, 1, true);
     const E real[] = {1, 2, 3};
@@ -108,7 +108,7 @@ TYPED_TEST(UnpackGateway, ComplexInputUnpacksItsRealPartIntoARealArray) {
     EXPECT_EQ(this->unpackedElements(input, 2), (std::vector<E>{1, 2, 2, 3}));
 }
 
-TYPED_TEST(UnpackGateway, SpecialValuesKeepTheirBitsInBothPlaces) {
+TYPED_TEST(WidthNamedUnpackGateway, SpecialValuesKeepTheirBitsInBothPlaces) {
     using E = typename TestFixture::Element;
     auto values = testdata::specialValues<E>();
     values.resize(10);
@@ -122,14 +122,14 @@ TYPED_TEST(UnpackGateway, SpecialValuesKeepTheirBitsInBothPlaces) {
     }
 }
 
-TYPED_TEST(UnpackGateway, OutputSlotIsSetWhateverTheOutputCountAndLaterInputsAreIgnored) {
+TYPED_TEST(WidthNamedUnpackGateway, OutputSlotIsSetWhateverTheOutputCountAndLaterInputsAreIgnored) {
     const mxArray* input = this->packed(1, 1, {5});
     const mxArray* other = testhost::makeArray(mxCELL_CLASS, 1, 1);
     ASSERT_NE(testhost::callGateway(TypeParam::unpack, {input, other}, 0), nullptr);
     for (const auto& call : testhost::calls()) EXPECT_NE(call.array, other) << call.function;
 }
 
-TYPED_TEST(UnpackGateway, RefusesBadInputWithItsIdentifierBeforeCreating) {
+TYPED_TEST(WidthNamedUnpackGateway, RefusesBadInputWithItsIdentifierBeforeCreating) {
     using E = typename TestFixture::Element;
     const std::size_t maxRows = tripack::maxPackedRows;
     expectations::expectRefusals(TypeParam::unpack, TypeParam::unpackName, {
@@ -161,12 +161,12 @@ TYPED_TEST(UnpackGateway, RefusesBadInputWithItsIdentifierBeforeCreating) {
     }
 }
 
-TYPED_TEST(UnpackGateway, FailedCreationIsReportedAndLeavesTheSlotEmpty) {
+TYPED_TEST(WidthNamedUnpackGateway, FailedCreationIsReportedAndLeavesTheSlotEmpty) {
     EXPECT_EQ(expectations::refusalOfFailedCreation(TypeParam::unpack, this->packed(3, 1, {1, 2, 3})),
               this->id("outOfMemory"));
 }
 
-TYPED_TEST(UnpackGateway, MessagesSayWhatWasExpectedAndWhatCameInPlainWords) {
+TYPED_TEST(WidthNamedUnpackGateway, MessagesSayWhatWasExpectedAndWhatCameInPlainWords) {
     const struct {
         const mxArray* input;
         const char* message;
