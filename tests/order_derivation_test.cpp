@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 using tripack::orderForRowCount;
 using tripack::packedLength;
@@ -17,6 +20,15 @@ bool isIntegerSquareRootOfDouble(std::int64_t rows, std::int64_t order) {
     return order * order <= doubled && (order + 1) * (order + 1) > doubled;
 }
 
+// The first row count from `first`, `stride` apart, below `end` whose order
+// is wrong, or -1.
+std::int64_t firstWrongOrder(std::int64_t first, std::int64_t end, std::int64_t stride) {
+    for (std::int64_t rows = first; rows < end; rows += stride) {
+        if (!isIntegerSquareRootOfDouble(rows, orderForRowCount(static_cast<std::int32_t>(rows)))) return rows;
+    }
+    return -1;
+}
+
 }  // namespace
 
 TEST(OrderDerivation, EveryAdmissibleRowCountGivesTheIntegerSquareRootOfTwiceIt) {
@@ -25,14 +37,20 @@ TEST(OrderDerivation, EveryAdmissibleRowCountGivesTheIntegerSquareRootOfTwiceIt)
 #else
     constexpr std::int64_t stride = 1;
 #endif
-    std::int64_t failures = 0;
-    std::int64_t firstFailure = -1;
-    for (std::int64_t rows = 0; rows <= tripack::maxPackedRows; rows += stride) {
-        if (!isIntegerSquareRootOfDouble(rows, orderForRowCount(static_cast<std::int32_t>(rows)))) {
-            if (failures++ == 0) firstFailure = rows;
-        }
+    // Every row count, split into one contiguous share per processor: on
+    // 32-bit x86, whose floor is a library call, one thread takes minutes.
+    constexpr std::int64_t end = std::int64_t{tripack::maxPackedRows} + 1;
+    const auto shares = static_cast<std::int64_t>(std::max(1u, std::thread::hardware_concurrency()));
+    const std::int64_t steps = (end + stride - 1) / stride;
+    std::vector<std::int64_t> wrong(static_cast<std::size_t>(shares), -1);
+    std::vector<std::thread> threads;
+    for (std::int64_t k = 0; k < shares; ++k) {
+        const std::int64_t first = steps * k / shares * stride;
+        const std::int64_t last = std::min(end, steps * (k + 1) / shares * stride);
+        threads.emplace_back([&wrong, k, first, last] { wrong[static_cast<std::size_t>(k)] = firstWrongOrder(first, last, stride); });
     }
-    EXPECT_EQ(failures, 0) << "first wrong order at " << firstFailure << " rows";
+    for (std::thread& thread : threads) thread.join();
+    for (const std::int64_t rows : wrong) EXPECT_EQ(rows, -1) << "wrong order at " << rows << " rows";
 }
 
 TEST(OrderDerivation, RowCountsBesideEachPerfectSquareOfTwiceTheCount) {
