@@ -175,6 +175,33 @@ TEST_F(GeneralGateways, RowVectorsAndTheDiagonalValue) {
     EXPECT_EQ(testhost::elementsOf<float>(ones), (std::vector<float>{1, 1}));
 }
 
+// A 1-by-0 row is one empty packed vector, as a 0-by-1 column is: order 0,
+// or order 1 without the diagonal, whose one element is D (0 unless given).
+TEST_F(GeneralGateways, AOneByZeroRowIsOneEmptyPackedVector) {
+    const mxArray* value = testhost::makeFilled<double>(mxDOUBLE_CLASS, 1, 1, {5});
+    const struct {
+        std::vector<std::string> options;
+        bool withValue;
+        std::vector<std::size_t> shape;
+        std::vector<double> elements;
+    } cases[] = {
+        {{}, false, {0, 0}, {}},
+        {{"lower"}, false, {0, 0}, {}},
+        {{"lower", "nodiag"}, false, {1, 1}, {0}},
+        {{"nodiag"}, true, {1, 1}, {5}},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t rows : {1, 0}) {  // the row, then the column it reads as
+            std::vector<const mxArray*> inputs =
+                withOptions(testhost::makeArray(mxDOUBLE_CLASS, rows, 1 - rows), c.options);
+            if (c.withValue) inputs.push_back(value);
+            const mxArray* full = testhost::callGateway(triunpackGateway, inputs);
+            EXPECT_EQ(testhost::dimensionsOf(full), c.shape) << rows << "-by-" << 1 - rows;
+            EXPECT_EQ(testhost::elementsOf<double>(full), c.elements) << rows << "-by-" << 1 - rows;
+        }
+    }
+}
+
 // Order 2^21 in 2^20 pages of doubles, or order 2^16 where a size_t has 32
 // bits: more bytes than a size_t counts.
 constexpr bool wideSizes = sizeof(std::size_t) == 8;

@@ -20,8 +20,8 @@ struct PackedColumns {
     std::size_t count;
 };
 
-// A 1-by-T row is one packed vector, as distance vectors come; otherwise
-// each column is one.
+// A 1-by-T row is one packed vector, as distance vectors come, and so is a
+// 1-by-0 row: the empty one; otherwise each column is one.
 template <typename Call>
 PackedColumns packedColumns(const Call& call, const ArrayFacts& facts, const Shape& shape) {
     if (shape.count > 2) {
@@ -29,7 +29,7 @@ PackedColumns packedColumns(const Call& call, const ArrayFacts& facts, const Sha
                formatMessage("expected a packed vector or a matrix of packed columns, got %s.",
                              describeArray(facts, shape, factsOf(facts.valueClass).name).text));
     }
-    if (shape.extent[0] == 1 && shape.extent[1] > 1) return {shape.extent[1], 1};
+    if (shape.extent[0] == 1 && shape.extent[1] != 1) return {shape.extent[1], 1};
     return {shape.extent[0], shape.extent[1]};
 }
 

@@ -526,7 +526,7 @@ GeneralExpectation expectGeneralCall(const GeneralCall& c) {
         e.outputShape = {e.length, e.pages};
     } else {
         if (c.shape.size() > 2) return refuse("tooManyDimensions");
-        const bool oneRow = c.shape[0] == 1 && c.shape[1] > 1;
+        const bool oneRow = c.shape[0] == 1 && c.shape[1] != 1;  // 1-by-0 too: the empty vector
         e.length = oneRow ? c.shape[1] : c.shape[0];
         e.pages = oneRow ? 1 : c.shape[1];
         if (!orderOfPackedLength(e.length, diagonal, e.order)) return refuse("notPackedLength");

@@ -204,6 +204,12 @@
 %! assert (triunpack (zeros (0, 3), "lower", "nodiag", 5), repmat (5, [1, 1, 3]));
 %! assert (triunpack (zeros (0, 1, "int8"), "nodiag", 5), int8 (5));
 %! assert (triunpack (false (0, 1), "nodiag", true), true);
+%! ## A 1-by-0 row is one empty packed vector, as a 0-by-1 column is.
+%! assert (size (triunpack (zeros (1, 0))), [0, 0]);
+%! assert (size (triunpack (zeros (1, 0), "lower")), [0, 0]);
+%! assert (triunpack (zeros (1, 0), "lower", "nodiag"), triunpack (zeros (0, 1), "lower", "nodiag"));
+%! assert (triunpack (zeros (1, 0), "lower", "nodiag"), 0);
+%! assert (triunpack (zeros (1, 0, "int8"), "nodiag", 5), int8 (5));
 %! assert (triunpack (7), 7);
 %! assert (triunpack (uint16 (7), "nodiag", 2), uint16 ([2 7; 7 2]));
 %! assert (triunpack (single (7), "nodiag", 2, "lower"), single ([2 7; 7 2]));
