@@ -209,6 +209,14 @@ constexpr std::size_t packedRowsBeyondAnyAddress =
     wideSizes ? static_cast<std::size_t>(2199024304128ull) : static_cast<std::size_t>(2147516416ull);
 constexpr std::size_t pagesBeyondAnyAddress = wideSizes ? std::size_t{1} << (wideSizes ? 20 : 0) : 1;
 
+// Past the host's signed index, though a size_t counts their bytes when there
+// are none: n-by-n pages of order 2^32 - 1, of packed length 2^63 - 2^31
+// (2^16 - 1 and 2147450880 where a size_t has 32 bits); and order 2^32
+// (2^16), of a packed length past it.
+constexpr std::size_t lengthPastTheIndex =
+    wideSizes ? static_cast<std::size_t>(9223372034707292160ull) : static_cast<std::size_t>(2147450880ull);
+constexpr std::size_t orderPastTheIndex = wideSizes ? static_cast<std::size_t>(4294967296ull) : 65536;
+
 TEST_F(GeneralGateways, RefuseWhatTheyCannotTakeBeforeCreatingAnything) {
     using testhost::makeArrayOfShape;
     using testhost::makeText;
@@ -233,6 +241,8 @@ TEST_F(GeneralGateways, RefuseWhatTheyCannotTakeBeforeCreatingAnything) {
         {"a zero character inside", {square, makeText(std::string("lower\0x", 7))}, 1, "unknownOption"},
         {"no pages of an order beyond memory",
          {testhost::makeShapeOnlyOfShape(mxINT8_CLASS, {~std::size_t{0} / 2, ~std::size_t{0} / 2, 0})}, 1, "tooLarge"},
+        {"no pages of a packed length past the index",
+         {testhost::makeShapeOnlyOfShape(mxINT8_CLASS, {orderPastTheIndex, orderPastTheIndex, 0})}, 1, "tooLarge"},
     };
     expectations::expectRefusals(tripackGateway, "tripack", packing);
 
@@ -250,6 +260,10 @@ TEST_F(GeneralGateways, RefuseWhatTheyCannotTakeBeforeCreatingAnything) {
          "notPackedLength"},
         {"beyond any address", {testhost::makeShapeOnly(mxDOUBLE_CLASS, packedRowsBeyondAnyAddress, pagesBeyondAnyAddress)},
          1, "tooLarge"},
+        {"no pages of an order past the index", {testhost::makeShapeOnly(mxDOUBLE_CLASS, lengthPastTheIndex, 0)}, 1,
+         "tooLarge"},
+        {"one page of bytes a size_t counts, past the index",
+         {testhost::makeShapeOnly(mxUINT8_CLASS, lengthPastTheIndex, 1)}, 1, "tooLarge"},
         {"array value", {packed, makeText("nodiag"), testhost::makeArray(mxDOUBLE_CLASS, 1, 2)}, 1,
          "invalidDiagonal"},
         {"complex value", {packed, makeText("nodiag"), testhost::makeArray(mxDOUBLE_CLASS, 1, 1, true)}, 1,

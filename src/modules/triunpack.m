@@ -39,7 +39,7 @@ function varargout = triunpack (varargin)
 %     an option that is not one of the above ..... triunpack:unknownOption
 %     an option given twice ...................... triunpack:repeatedOption
 %     "upper" with "lower" ....................... triunpack:conflictingOptions
-%     the output's size in bytes overflows ....... triunpack:tooLarge
+%     an output past the host's index or memory .. triunpack:tooLarge
 %     the output could not be allocated .......... triunpack:outOfMemory
 %     the module is not built or not on the path . triunpack:notBuilt
 %
@@ -67,6 +67,8 @@ end
 %!error id=triunpack:notPackedLength triunpack (ones (5, 2))
 %!error id=triunpack:notPackedLength triunpack ([1 2 3 4])
 %!error id=triunpack:notPackedLength triunpack ([1; 2], "nodiag")
+%!error id=triunpack:tooLarge triunpack (zeros (2^63 - 2^31, 0))
+%!error id=triunpack:tooLarge triunpack (zeros (2^63 - 2^31, 0, "int8"), "lower")
 %!error id=triunpack:invalidDiagonal triunpack (1, "nodiag", [1 2])
 %!error id=triunpack:invalidDiagonal triunpack (1, "nodiag", 1i)
 %!error id=triunpack:invalidDiagonal triunpack (1, "nodiag", {1})

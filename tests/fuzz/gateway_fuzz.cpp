@@ -277,6 +277,16 @@ bool productFits(const std::vector<std::size_t>& factors, std::size_t& product) 
     return true;
 }
 
+// Whether the extents other than 0 multiply to at most the largest signed
+// index, which the host counts every array's extents in.
+bool indexable(const std::vector<std::size_t>& extents) {
+    std::size_t product = 1;
+    for (const std::size_t extent : extents) {
+        if (extent != 0 && __builtin_mul_overflow(product, extent, &product)) return false;
+    }
+    return product <= static_cast<std::size_t>(PTRDIFF_MAX);
+}
+
 // An input after the first, as the caller sees it.
 struct FurtherInput {
     mxArray* array;
@@ -524,6 +534,7 @@ GeneralExpectation expectGeneralCall(const GeneralCall& c) {
             return refuse("tooLarge");
         }
         e.outputShape = {e.length, e.pages};
+        if (!indexable(e.outputShape)) return refuse("tooLarge");
     } else {
         if (c.shape.size() > 2) return refuse("tooManyDimensions");
         const bool oneRow = c.shape[0] == 1 && c.shape[1] != 1;  // 1-by-0 too: the empty vector
@@ -534,6 +545,7 @@ GeneralExpectation expectGeneralCall(const GeneralCall& c) {
         if (!productFits({e.order, e.order, e.pages, widthOf(c.classId)}, bytes)) return refuse("tooLarge");
         e.outputShape = e.pages == 1 ? std::vector<std::size_t>{e.order, e.order}
                                      : std::vector<std::size_t>{e.order, e.order, e.pages};
+        if (!indexable(e.outputShape)) return refuse("tooLarge");
     }
     return e;
 }
