@@ -129,21 +129,31 @@ TEST_F(GeneralGateways, PacksAndUnpacksEveryClassPartAndLayoutPageByPage) {
     }
 }
 
-// "hermitian" flips the sign of each mirrored imaginary part, nothing else.
-TEST_F(GeneralGateways, HermitianMirrorsAreConjugatesInTheSeparateImaginaryPart) {
-    mxArray* packed = testhost::makeArray(mxDOUBLE_CLASS, 3, 1, true);
-    const double real[] = {1, 2, 3};
-    const double imaginary[] = {0.5, -4, 0};
+// "hermitian" flips the sign of each mirrored imaginary part and writes the
+// diagonal's as +0, whatever came (-0, NaN): each page is Hermitian. Without
+// it, the diagonal's imaginary parts come through bit for bit.
+TEST_F(GeneralGateways, HermitianMirrorsAreConjugatesAndTheDiagonalIsReal) {
+    mxArray* packed = testhost::makeArray(mxDOUBLE_CLASS, 3, 2, true);
+    const double real[] = {1, 2, 3, 4, 5, 6};
+    const double imaginary[] = {-0.0, -4, std::nan(""), 7, 8, -9};
     std::memcpy(testhost::realData(packed), real, sizeof real);
     std::memcpy(testhost::imaginaryData(packed), imaginary, sizeof imaginary);
-    const mxArray* full = testhost::callGateway(triunpackGateway, withOptions(packed, {"hermitian"}));
-    double gotReal[4];
-    double gotImaginary[4];
-    std::memcpy(gotReal, testhost::realData(full), sizeof gotReal);
-    std::memcpy(gotImaginary, testhost::imaginaryData(full), sizeof gotImaginary);
-    EXPECT_EQ(std::vector<double>(gotReal, gotReal + 4), (std::vector<double>{1, 2, 2, 3}));
-    EXPECT_EQ(std::vector<double>(gotImaginary, gotImaginary + 4), (std::vector<double>{0.5, 4, -4, 0}));
-    EXPECT_FALSE(std::signbit(gotImaginary[3]));
+    const auto bits = [](const std::vector<double>& values) { return elementBits(values.data(), values.size(), 8); };
+    const struct {
+        std::vector<std::string> options;
+        std::vector<double> imaginary;
+    } cases[] = {
+        {{"hermitian"}, {0, 4, -4, 0, 0, -8, 8, 0}},
+        {{"lower", "hermitian"}, {0, -4, 4, 0, 0, 8, -8, 0}},
+        {{}, {-0.0, -4, -4, std::nan(""), 7, 8, 8, -9}},
+    };
+    for (const auto& c : cases) {
+        const mxArray* full = testhost::callGateway(triunpackGateway, withOptions(packed, c.options));
+        ASSERT_EQ(testhost::dimensionsOf(full), (std::vector<std::size_t>{2, 2, 2}));
+        EXPECT_EQ(elementBits(testhost::realData(full), 8, 8), bits({1, 2, 2, 3, 4, 5, 5, 6}));
+        EXPECT_EQ(elementBits(testhost::imaginaryData(full), 8, 8), bits(c.imaginary))
+            << (c.options.empty() ? "" : c.options.front());
+    }
 }
 
 // A 1-by-T row is one packed vector; with "nodiag", D fills the diagonal,

@@ -12,6 +12,7 @@
 #include "kernels/unpack_walk.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace tripack {
 
@@ -78,6 +79,20 @@ void fillDiagonalValue(Call& call, const ArrayFacts& output, const Options& opti
     }
 }
 
+// With "hermitian", the imaginary part of each diagonal element is +0, as
+// LAPACK's Hermitian routines take it, so each page is Hermitian. It is the
+// second half of an interleaved element, or the element of the imaginary
+// part; `width` is the bytes of one part.
+inline void zeroDiagonalImaginaryParts(const OutputArrays& output, bool interleaved, std::size_t width,
+                                       std::size_t order, std::size_t pages) {
+    auto* part = static_cast<unsigned char*>(interleaved ? output.real : output.imaginary);
+    if (interleaved) part += width;
+    const std::size_t stride = interleaved ? 2 * width : width;
+    for (std::size_t page = 0; page < pages; ++page) {
+        for (std::size_t k = 0; k < order; ++k) std::memset(part + ((page * order + k) * order + k) * stride, 0, width);
+    }
+}
+
 template <typename Call>
 void generalUnpackGateway(Call& call) {
     const ArrayFacts facts = requireGeneralInput(call, "a packed vector or a matrix of packed columns");
@@ -102,6 +117,10 @@ void generalUnpackGateway(Call& call) {
         const unsigned char zero[16] = {};
         unpackPages(input.imaginary, output.imaginary, width, order, columns.count, options.layout, conjugate,
                     zero, threads);
+    }
+    // Without the diagonal in the layout, its imaginary parts are 0 already.
+    if (conjugate && options.layout.diagonal) {
+        zeroDiagonalImaginaryParts(output, !separateParts, factsOf(facts.valueClass).width, order, columns.count);
     }
 }
 

@@ -13,8 +13,9 @@ function varargout = tripack (varargin)
 %   elements. With "lower", that is the order of a condensed distance
 %   vector, A(tril(true(N), -1)).
 %   "upper" names the default, and "hermitian" is accepted and changes
-%   nothing: a Hermitian matrix packs as its triangle. Options may come in
-%   any order and any case.
+%   nothing: a Hermitian matrix packs as its triangle, the imaginary parts
+%   of its diagonal as they come (TRIUNPACK with "hermitian" writes them as
+%   0). Options may come in any order and any case.
 %
 %   An N-by-N-by-K array A packs page by page: V is T-by-K, column k the
 %   packed vector of A(:,:,k). TRIUNPACK(V, ...) with the same options gives

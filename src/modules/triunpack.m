@@ -16,8 +16,10 @@ function varargout = triunpack (varargin)
 %   TRIUNPACK(D, "lower", "nodiag") is the square distance matrix. With
 %   "nodiag", a V of 0 rows gives the 1-by-1 matrix of D.
 %   A = TRIUNPACK(V, ..., "hermitian") mirrors each element as its complex
-%   conjugate; on real V it changes nothing. "upper" names the default.
-%   Options may come in any order and any case.
+%   conjugate and writes the imaginary parts of the diagonal as +0, as
+%   LAPACK's Hermitian routines take them, so each page of A is Hermitian;
+%   on real V it changes nothing. "upper" names the default. Options may
+%   come in any order and any case.
 %
 %   A T-by-K matrix V holds K packed vectors, one per column, and gives the
 %   N-by-N-by-K array of their matrices; a 1-by-T row is one packed vector.

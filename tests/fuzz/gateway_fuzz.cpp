@@ -720,8 +720,11 @@ void checkUnpacked(const GeneralCall& c, const GeneralExpectation& e, const mxAr
                     const std::size_t at = page * n * n + row + column * n;
                     const long long kept = positions[row + column * n];
                     if (kept >= 0) {
-                        compareElement(out + at * width, in + (page * e.length + static_cast<std::size_t>(kept)) * width, width,
-                                       "triunpack wrote a wrong kept element ", at);
+                        // A Hermitian page's diagonal is real: imaginary parts of +0.
+                        const bool realDiagonal = conjugate && row == column;
+                        compareElement(out + at * width,
+                                       realDiagonal ? zero : in + (page * e.length + static_cast<std::size_t>(kept)) * width,
+                                       width, "triunpack wrote a wrong kept element ", at);
                     } else if (row == column) {
                         compareElement(out + at * width, imaginary ? zero : diagonal, width,
                                        "triunpack wrote a wrong diagonal element ", at);

@@ -22,8 +22,9 @@
 
 %!function M = unpacked (v, n, lower_side, nodiag, hermitian, d)
 %!  ## What triunpack should give: each column of v into the kept triangle of
-%!  ## its page, copies of its elements (conjugates with hermitian) mirrored
-%!  ## across, and d on the diagonal with nodiag.
+%!  ## its page, copies of its elements (conjugates with hermitian, and the
+%!  ## diagonal's real parts alone) mirrored across, and d on the diagonal
+%!  ## with nodiag.
 %!  K = columns (v);
 %!  if (islogical (v))
 %!    M = false (n, n, K);
@@ -45,8 +46,12 @@
 %!    Q = conj (Q);
 %!  endif
 %!  M(mirror) = Q(mirror);
+%!  on_diagonal = repmat (logical (eye (n)), [1, 1, K]);
+%!  if (hermitian && iscomplex (v))
+%!    M(on_diagonal) = real (M(on_diagonal));
+%!  endif
 %!  if (nodiag)
-%!    M(repmat (logical (eye (n)), [1, 1, K])) = d;
+%!    M(on_diagonal) = d;
 %!  endif
 %!endfunction
 
@@ -248,7 +253,8 @@
 
 %!test
 %! ## With "hermitian", each mirrored element is the conjugate of the kept
-%! ## one and the diagonal is kept as it comes; without it, a plain copy.
+%! ## one and the diagonal is real, so each page is Hermitian; without it, a
+%! ## plain copy, the diagonal as it comes.
 %! for cls = {"double", "single"}
 %!   for l = 1:rows (layouts)
 %!     [flags, lower_side, nodiag] = layouts{l, :};
@@ -268,6 +274,8 @@
 %!         St = Sp.';
 %!         assert (Hp(off), Hc(off));
 %!         assert (Sp(off), St(off));
+%!         assert (ishermitian (Hp));
+%!         assert (all (bits_of (imag (diag (Hp))) == 0));
 %!       endfor
 %!     endfor
 %!   endfor
@@ -275,6 +283,16 @@
 %! assert (triunpack ([1; 2i; 3], "hermitian"), [1, 2i; -2i, 3]);
 %! assert (triunpack ([1; 2i; 3], "lower", "hermitian"), [1, -2i; 2i, 3]);
 %! assert (triunpack (1 + 2i, "nodiag", "hermitian"), [0, 1 + 2i; 1 - 2i, 0]);
+%! ## The diagonal's imaginary parts are +0 whatever came, -0 and NaN too;
+%! ## without "hermitian" they come through.
+%! for cls = {"double", "single"}
+%!   v = cast (complex ([1; 2; 3], [-0; 5; NaN]), cls{1});
+%!   H = triunpack (v, "hermitian");
+%!   assert (bits_of (real (H)), bits_of (cast ([1; 2; 2; 3], cls{1})));
+%!   assert (bits_of (imag (H)), bits_of (cast ([0; -5; 5; 0], cls{1})));
+%!   assert (bits_of (imag (triunpack (v))), bits_of (cast ([-0; 5; 5; NaN], cls{1})));
+%!   assert (ishermitian (triunpack (v, "lower", "hermitian")));
+%! endfor
 
 %!test
 %! ## Signed zeros, infinities, NaN payloads (one signalling) and subnormals
