@@ -285,11 +285,45 @@ TEST_F(GeneralGateways, RefuseWhatTheyCannotTakeBeforeCreatingAnything) {
         {"NaN for logical", {logicalPacked, makeText("nodiag"), nan}, 1, "invalidDiagonal"},
         {"value without nodiag", {packed, scalar}, 1, "unknownOption"},
         {"two values", {packed, makeText("nodiag"), scalar, scalar}, 1, "unknownOption"},
+        {"value after another option than nodiag", {packed, makeText("nodiag"), makeText("lower"), scalar}, 1,
+         "unknownOption"},
         {"a long text after nodiag", {packed, makeText("nodiag"), makeText("hermitianhermitian")}, 1, "unknownOption"},
         {"repeated", {packed, makeText("hermitian"), makeText("HERMITIAN")}, 1, "repeatedOption"},
         {"lower and upper", {packed, makeText("lower"), makeText("upper")}, 1, "conflictingOptions"},
     };
     expectations::expectRefusals(triunpackGateway, "triunpack", unpacking);
+}
+
+// A value where an option is due says what the option before it takes:
+// none, or for triunpack, with "nodiag" earlier, that the diagonal's value
+// goes right after "nodiag".
+TEST_F(GeneralGateways, AValueAfterAnOptionSaysWhatThatOptionTakes) {
+    using testhost::makeText;
+    const mxArray* square = testhost::makeArray(mxDOUBLE_CLASS, 2, 2);
+    const mxArray* packed = testhost::makeArray(mxDOUBLE_CLASS, 3, 1);
+    const mxArray* value = testhost::makeFilled<double>(mxDOUBLE_CLASS, 1, 1, {9});
+    const std::string anOption = "expected an option (\"upper\", \"lower\", \"nodiag\" or \"hermitian\"), ";
+    const struct {
+        testhost::Gateway gateway;
+        std::vector<const mxArray*> inputs;
+        std::string message;
+    } cases[] = {
+        {tripackGateway, {square, makeText("nodiag"), value},
+         "expected an option after \"nodiag\" (tripack takes no diagonal value), got a 1-by-1 double array."},
+        {tripackGateway, {square, makeText("lower"), value},
+         "expected an option after \"lower\", which takes no value, got a 1-by-1 double array."},
+        {tripackGateway, {square, value}, anOption + "got a 1-by-1 double array."},
+        {triunpackGateway, {packed, makeText("nodiag"), makeText("hermitian"), value},
+         "expected the diagonal value right after \"nodiag\", got a 1-by-1 double array after \"hermitian\"."},
+        {triunpackGateway, {packed, makeText("upper"), value},
+         "expected an option after \"upper\", which takes no value, got a 1-by-1 double array."},
+        {triunpackGateway, {packed, makeText("nodiag"), value, value}, anOption + "got a 1-by-1 double array."},
+        {triunpackGateway, {packed, makeText("nodiag"), makeText("lower"), testhost::makeArray(mxCHAR_CLASS, 2, 3)},
+         anOption + "got a 2-by-3 char array."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(expectations::messageOf(c.gateway, c.inputs), c.message);
+    }
 }
 
 TEST_F(GeneralGateways, AFailedCreationIsRefusedAsOutOfMemory) {

@@ -380,3 +380,8 @@
 %!error id=triunpack:invalidDiagonal triunpack ([1; 2; 3], "nodiag", [1 2])
 %!error id=triunpack:invalidDiagonal triunpack ([1; 2; 3], "nodiag", 1i)
 %!error id=triunpack:invalidDiagonal triunpack ([1; 2; 3], "nodiag", zeros (0, 1))
+%!error <^tripack: expected an option after "nodiag" \(tripack takes no diagonal value\), got a 1-by-1 double array\.$> tripack (1, "nodiag", 5)
+%!error <^tripack: expected an option after "lower", which takes no value, got a 1-by-2 double array\.$> tripack (1, "lower", [5 6])
+%!error <^triunpack: expected the diagonal value right after "nodiag", got a 1-by-1 double array after "hermitian"\.$> triunpack ([1; 2; 3], "nodiag", "hermitian", 9)
+%!error <^triunpack: expected an option \("upper", "lower", "nodiag" or "hermitian"\), got a 1-by-1 double array\.$> triunpack ([1; 2; 3], 9)
+%!error <^triunpack: expected an output whose extents other than 0 multiply to at most 9223372036854775807, the host's largest index, got 4294967295-by-4294967295-by-0 double elements\.$> triunpack (zeros (2^63 - 2^31, 0))
