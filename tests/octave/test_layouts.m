@@ -121,11 +121,11 @@
 %! randn ("seed", 11);
 %! for c = 1:numel (classes)
 %!   for l = 1:rows (layouts)
-%!     [flags, lower_side, nodiag] = layouts{l, :};
+%!     [options, lower_side, nodiag] = layouts{l, :};
 %!     for n = orders
 %!       for K = [1, 3]
 %!         A = sample (classes{c}, n, K);
-%!         v = tripack (A, flags{:});
+%!         v = tripack (A, options{:});
 %!         want = packed (A, lower_side, nodiag);
 %!         assert_same (v, want);
 %!         T = n * (n + 1) / 2 - nodiag * n;
@@ -135,10 +135,10 @@
 %!           ## of K > 1 columns reads as one packed vector, not K pages.
 %!           continue;
 %!         endif
-%!         assert_same (triunpack (v, flags{:}), ...
+%!         assert_same (triunpack (v, options{:}), ...
 %!                      unpacked (v, n, lower_side, nodiag, false, 0));
 %!         if (nodiag)
-%!           assert_same (triunpack (v, flags{:}, 1), ...
+%!           assert_same (triunpack (v, options{:}, 1), ...
 %!                        unpacked (v, n, lower_side, nodiag, false, 1));
 %!         endif
 %!       endfor
@@ -154,7 +154,7 @@
 %! for c = 1:numel (classes)
 %!   cls = classes{c};
 %!   for l = 1:rows (layouts)
-%!     [flags, ~, nodiag] = layouts{l, :};
+%!     [options, ~, nodiag] = layouts{l, :};
 %!     for n = [2, 5, 67]
 %!       for K = [1, 3]
 %!         if (nodiag && n == 2 && K > 1)
@@ -167,12 +167,12 @@
 %!           on_diagonal = repmat (logical (eye (n)), [1, 1, K]);
 %!           S(on_diagonal) = d;
 %!           H(on_diagonal) = d;
-%!           dflags = {flags{:}, d};
+%!           doptions = {options{:}, d};
 %!         else
-%!           dflags = flags;
+%!           doptions = options;
 %!         endif
-%!         assert_same (triunpack (tripack (S, flags{:}), dflags{:}), S);
-%!         assert_same (triunpack (tripack (H, flags{:}, "hermitian"), dflags{:}, "hermitian"), H);
+%!         assert_same (triunpack (tripack (S, options{:}), doptions{:}), S);
+%!         assert_same (triunpack (tripack (H, options{:}, "hermitian"), doptions{:}, "hermitian"), H);
 %!       endfor
 %!     endfor
 %!   endfor
@@ -185,12 +185,12 @@
 %! randn ("seed", 13);
 %! for c = 1:numel (classes)
 %!   for l = 1:rows (layouts)
-%!     flags = layouts{l, 1};
+%!     options = layouts{l, 1};
 %!     for n = [3, 8, 67]
-%!       v = tripack (sample (classes{c}, n, 2), flags{:});
-%!       assert_same (triunpack (v(:, 1).', flags{:}), triunpack (v(:, 1), flags{:}));
-%!       M = triunpack (v, flags{:});
-%!       assert_same (M(:, :, 2), triunpack (v(:, 2), flags{:}));
+%!       v = tripack (sample (classes{c}, n, 2), options{:});
+%!       assert_same (triunpack (v(:, 1).', options{:}), triunpack (v(:, 1), options{:}));
+%!       M = triunpack (v, options{:});
+%!       assert_same (M(:, :, 2), triunpack (v(:, 2), options{:}));
 %!     endfor
 %!   endfor
 %! endfor
@@ -231,22 +231,22 @@
 %! assert (size (tripack (ones (1, 1, 3), "nodiag")), [0, 3]);
 
 %!test
-%! ## Flags are case-insensitive and come in any order; "upper" is the
+%! ## Options are case-insensitive and come in any order; "upper" is the
 %! ## default, and "hermitian" changes nothing on real input, nor in packing.
 %! rand ("seed", 14);
 %! A = rand (6, 6, 2);
 %! C = complex (rand (6), rand (6));
 %! v = tripack (A, "lower", "nodiag");
-%! for flags = {{"Nodiag", "LOWER"}, {"lower", "hermitian", "nodiag"}, {"HERMITIAN", "NoDiag", "lower"}}
-%!   assert_same (tripack (A, flags{1}{:}), v);
-%!   assert_same (triunpack (v, flags{1}{:}), triunpack (v, "lower", "nodiag"));
+%! for options = {{"Nodiag", "LOWER"}, {"lower", "hermitian", "nodiag"}, {"HERMITIAN", "NoDiag", "lower"}}
+%!   assert_same (tripack (A, options{1}{:}), v);
+%!   assert_same (triunpack (v, options{1}{:}), triunpack (v, "lower", "nodiag"));
 %! endfor
 %! assert_same (triunpack (v, "nodiag", 3, "lower"), triunpack (v, "lower", "nodiag", 3));
 %! assert_same (triunpack (v, "hermitian", "lower", "nodiag", 3), triunpack (v, "lower", "nodiag", 3));
 %! w = tripack (A);
-%! for flags = {{"upper"}, {"UPPER"}, {"hermitian"}, {"hermitian", "Upper"}}
-%!   assert_same (tripack (A, flags{1}{:}), w);
-%!   assert_same (triunpack (w, flags{1}{:}), triunpack (w));
+%! for options = {{"upper"}, {"UPPER"}, {"hermitian"}, {"hermitian", "Upper"}}
+%!   assert_same (tripack (A, options{1}{:}), w);
+%!   assert_same (triunpack (w, options{1}{:}), triunpack (w));
 %! endfor
 %! assert_same (tripack (C, "hermitian"), tripack (C));
 %! assert_same (tripack (C, "lower", "hermitian"), tripack (C, "lower"));
@@ -257,14 +257,14 @@
 %! ## plain copy, the diagonal as it comes.
 %! for cls = {"double", "single"}
 %!   for l = 1:rows (layouts)
-%!     [flags, lower_side, nodiag] = layouts{l, :};
+%!     [options, lower_side, nodiag] = layouts{l, :};
 %!     for n = [9, 67, 300]
 %!       T = n * (n + 1) / 2 - nodiag * n;
 %!       v = cast (complex ((1:T).', -(T:-1:1).' - 0.5), cls{1});
 %!       v = [v, 2 * v];
-%!       H = triunpack (v, flags{:}, "hermitian");
+%!       H = triunpack (v, options{:}, "hermitian");
 %!       assert_same (H, unpacked (v, n, lower_side, nodiag, true, 0));
-%!       S = triunpack (v, flags{:});
+%!       S = triunpack (v, options{:});
 %!       assert_same (S, unpacked (v, n, lower_side, nodiag, false, 0));
 %!       off = ! eye (n);
 %!       for p = 1:2
@@ -308,17 +308,17 @@
 %! for t = 1:2
 %!   x = values{t};
 %!   for l = 1:rows (layouts)
-%!     [flags, lower_side, nodiag] = layouts{l, :};
+%!     [options, lower_side, nodiag] = layouts{l, :};
 %!     n = 5 + nodiag;
 %!     A = reshape (x([1:10, 1:10, 1:10, 1:10](1:n*n)), n, n);
-%!     v = tripack (A, flags{:});
+%!     v = tripack (A, options{:});
 %!     assert_same (v, packed (A, lower_side, nodiag));
 %!     assert (any (bits_of (v) == bits_of (x(7))));   # the signalling NaN
-%!     assert_same (triunpack (v, flags{:}), unpacked (v, n, lower_side, nodiag, false, 0));
+%!     assert_same (triunpack (v, options{:}), unpacked (v, n, lower_side, nodiag, false, 0));
 %!     Z = complex (A, flipud (A));
-%!     w = tripack (Z, flags{:});
+%!     w = tripack (Z, options{:});
 %!     assert_same (w, packed (Z, lower_side, nodiag));
-%!     assert_same (triunpack (w, flags{:}), unpacked (w, n, lower_side, nodiag, false, 0));
+%!     assert_same (triunpack (w, options{:}), unpacked (w, n, lower_side, nodiag, false, 0));
 %!   endfor
 %! endfor
 %! snan = typecast (uint64 (9218868437227405313), "double");
