@@ -231,6 +231,25 @@
 %! assert (size (tripack (ones (1, 1, 3), "nodiag")), [0, 3]);
 
 %!test
+%! ## What the help texts say of empty inputs, of pages of one packed
+%! ## element, and of complexity, which Octave itself narrows where every
+%! ## imaginary part is zero.
+%! assert (size (triunpack ([])), [0, 0, 0]);
+%! assert (size (triunpack ([], "nodiag")), [1, 1, 0]);
+%! assert (size (triunpack (zeros (0, 2), "nodiag", 3)), [1, 1, 2]);
+%! assert (size (tripack ([])), [0, 1]);
+%! assert (size (tripack (zeros (3, 3, 0))), [6, 0]);
+%! v = tripack (reshape (1:3, 1, 1, 3));
+%! assert (v, [1 2 3]);
+%! assert (triunpack (v), [1 2; 2 3]);   # one packed vector, not three
+%! assert (reshape (v, 1, 1, 3), reshape (1:3, 1, 1, 3));
+%! assert (size (tripack (ones (2, 2, 3), "nodiag")), [1, 3]);
+%! assert (iscomplex (triunpack (complex ([1; 2; 3], [0; 1; 0]))));
+%! assert (isreal (triunpack (complex ([1; 2; 3], 0))));
+%! assert (isreal (tripack (complex (eye (2), 0))));
+%! assert (isreal (triunpack (2i, "hermitian")));   # its one element is real
+
+%!test
 %! ## Options are case-insensitive and come in any order; "upper" is the
 %! ## default, and "hermitian" changes nothing on real input, nor in packing.
 %! rand ("seed", 14);
