@@ -75,6 +75,16 @@ inline std::string refusalBeforeCreating(testhost::Gateway gateway,
     return identifier;
 }
 
+// The message of the refusal the call raises, or "" when it raises none.
+inline std::string messageOf(testhost::Gateway gateway, const std::vector<const mxArray*>& inputs) {
+    try {
+        testhost::callGateway(gateway, inputs);
+    } catch (const testhost::MexError& error) {
+        return error.what();
+    }
+    return "";
+}
+
 // One input the gateway must refuse, and the mnemonic it must raise.
 struct Refusal {
     const char* name;

@@ -129,21 +129,31 @@ TEST_F(GeneralGateways, PacksAndUnpacksEveryClassPartAndLayoutPageByPage) {
     }
 }
 
-// "hermitian" flips the sign of each mirrored imaginary part, nothing else.
-TEST_F(GeneralGateways, HermitianMirrorsAreConjugatesInTheSeparateImaginaryPart) {
-    mxArray* packed = testhost::makeArray(mxDOUBLE_CLASS, 3, 1, true);
-    const double real[] = {1, 2, 3};
-    const double imaginary[] = {0.5, -4, 0};
+// "hermitian" flips the sign of each mirrored imaginary part and writes the
+// diagonal's as +0, whatever came (-0, NaN): each page is Hermitian. Without
+// it, the diagonal's imaginary parts come through bit for bit.
+TEST_F(GeneralGateways, HermitianMirrorsAreConjugatesAndTheDiagonalIsReal) {
+    mxArray* packed = testhost::makeArray(mxDOUBLE_CLASS, 3, 2, true);
+    const double real[] = {1, 2, 3, 4, 5, 6};
+    const double imaginary[] = {-0.0, -4, std::nan(""), 7, 8, -9};
     std::memcpy(testhost::realData(packed), real, sizeof real);
     std::memcpy(testhost::imaginaryData(packed), imaginary, sizeof imaginary);
-    const mxArray* full = testhost::callGateway(triunpackGateway, withOptions(packed, {"hermitian"}));
-    double gotReal[4];
-    double gotImaginary[4];
-    std::memcpy(gotReal, testhost::realData(full), sizeof gotReal);
-    std::memcpy(gotImaginary, testhost::imaginaryData(full), sizeof gotImaginary);
-    EXPECT_EQ(std::vector<double>(gotReal, gotReal + 4), (std::vector<double>{1, 2, 2, 3}));
-    EXPECT_EQ(std::vector<double>(gotImaginary, gotImaginary + 4), (std::vector<double>{0.5, 4, -4, 0}));
-    EXPECT_FALSE(std::signbit(gotImaginary[3]));
+    const auto bits = [](const std::vector<double>& values) { return elementBits(values.data(), values.size(), 8); };
+    const struct {
+        std::vector<std::string> options;
+        std::vector<double> imaginary;
+    } cases[] = {
+        {{"hermitian"}, {0, 4, -4, 0, 0, -8, 8, 0}},
+        {{"lower", "hermitian"}, {0, -4, 4, 0, 0, 8, -8, 0}},
+        {{}, {-0.0, -4, -4, std::nan(""), 7, 8, 8, -9}},
+    };
+    for (const auto& c : cases) {
+        const mxArray* full = testhost::callGateway(triunpackGateway, withOptions(packed, c.options));
+        ASSERT_EQ(testhost::dimensionsOf(full), (std::vector<std::size_t>{2, 2, 2}));
+        EXPECT_EQ(elementBits(testhost::realData(full), 8, 8), bits({1, 2, 2, 3, 4, 5, 5, 6}));
+        EXPECT_EQ(elementBits(testhost::imaginaryData(full), 8, 8), bits(c.imaginary))
+            << (c.options.empty() ? "" : c.options.front());
+    }
 }
 
 // A 1-by-T row is one packed vector; with "nodiag", D fills the diagonal,
@@ -175,12 +185,47 @@ TEST_F(GeneralGateways, RowVectorsAndTheDiagonalValue) {
     EXPECT_EQ(testhost::elementsOf<float>(ones), (std::vector<float>{1, 1}));
 }
 
+// A 1-by-0 row is one empty packed vector, as a 0-by-1 column is: order 0,
+// or order 1 without the diagonal, whose one element is D (0 unless given).
+TEST_F(GeneralGateways, AOneByZeroRowIsOneEmptyPackedVector) {
+    const mxArray* value = testhost::makeFilled<double>(mxDOUBLE_CLASS, 1, 1, {5});
+    const struct {
+        std::vector<std::string> options;
+        bool withValue;
+        std::vector<std::size_t> shape;
+        std::vector<double> elements;
+    } cases[] = {
+        {{}, false, {0, 0}, {}},
+        {{"lower"}, false, {0, 0}, {}},
+        {{"lower", "nodiag"}, false, {1, 1}, {0}},
+        {{"nodiag"}, true, {1, 1}, {5}},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t rows : {1, 0}) {  // the row, then the column it reads as
+            std::vector<const mxArray*> inputs =
+                withOptions(testhost::makeArray(mxDOUBLE_CLASS, rows, 1 - rows), c.options);
+            if (c.withValue) inputs.push_back(value);
+            const mxArray* full = testhost::callGateway(triunpackGateway, inputs);
+            EXPECT_EQ(testhost::dimensionsOf(full), c.shape) << rows << "-by-" << 1 - rows;
+            EXPECT_EQ(testhost::elementsOf<double>(full), c.elements) << rows << "-by-" << 1 - rows;
+        }
+    }
+}
+
 // Order 2^21 in 2^20 pages of doubles, or order 2^16 where a size_t has 32
 // bits: more bytes than a size_t counts.
 constexpr bool wideSizes = sizeof(std::size_t) == 8;
 constexpr std::size_t packedRowsBeyondAnyAddress =
     wideSizes ? static_cast<std::size_t>(2199024304128ull) : static_cast<std::size_t>(2147516416ull);
 constexpr std::size_t pagesBeyondAnyAddress = wideSizes ? std::size_t{1} << (wideSizes ? 20 : 0) : 1;
+
+// Past the host's signed index, though a size_t counts their bytes when there
+// are none: n-by-n pages of order 2^32 - 1, of packed length 2^63 - 2^31
+// (2^16 - 1 and 2147450880 where a size_t has 32 bits); and order 2^32
+// (2^16), of a packed length past it.
+constexpr std::size_t lengthPastTheIndex =
+    wideSizes ? static_cast<std::size_t>(9223372034707292160ull) : static_cast<std::size_t>(2147450880ull);
+constexpr std::size_t orderPastTheIndex = wideSizes ? static_cast<std::size_t>(4294967296ull) : 65536;
 
 TEST_F(GeneralGateways, RefuseWhatTheyCannotTakeBeforeCreatingAnything) {
     using testhost::makeArrayOfShape;
@@ -206,6 +251,8 @@ TEST_F(GeneralGateways, RefuseWhatTheyCannotTakeBeforeCreatingAnything) {
         {"a zero character inside", {square, makeText(std::string("lower\0x", 7))}, 1, "unknownOption"},
         {"no pages of an order beyond memory",
          {testhost::makeShapeOnlyOfShape(mxINT8_CLASS, {~std::size_t{0} / 2, ~std::size_t{0} / 2, 0})}, 1, "tooLarge"},
+        {"no pages of a packed length past the index",
+         {testhost::makeShapeOnlyOfShape(mxINT8_CLASS, {orderPastTheIndex, orderPastTheIndex, 0})}, 1, "tooLarge"},
     };
     expectations::expectRefusals(tripackGateway, "tripack", packing);
 
@@ -223,6 +270,10 @@ TEST_F(GeneralGateways, RefuseWhatTheyCannotTakeBeforeCreatingAnything) {
          "notPackedLength"},
         {"beyond any address", {testhost::makeShapeOnly(mxDOUBLE_CLASS, packedRowsBeyondAnyAddress, pagesBeyondAnyAddress)},
          1, "tooLarge"},
+        {"no pages of an order past the index", {testhost::makeShapeOnly(mxDOUBLE_CLASS, lengthPastTheIndex, 0)}, 1,
+         "tooLarge"},
+        {"one page of bytes a size_t counts, past the index",
+         {testhost::makeShapeOnly(mxUINT8_CLASS, lengthPastTheIndex, 1)}, 1, "tooLarge"},
         {"array value", {packed, makeText("nodiag"), testhost::makeArray(mxDOUBLE_CLASS, 1, 2)}, 1,
          "invalidDiagonal"},
         {"complex value", {packed, makeText("nodiag"), testhost::makeArray(mxDOUBLE_CLASS, 1, 1, true)}, 1,
@@ -234,11 +285,45 @@ TEST_F(GeneralGateways, RefuseWhatTheyCannotTakeBeforeCreatingAnything) {
         {"NaN for logical", {logicalPacked, makeText("nodiag"), nan}, 1, "invalidDiagonal"},
         {"value without nodiag", {packed, scalar}, 1, "unknownOption"},
         {"two values", {packed, makeText("nodiag"), scalar, scalar}, 1, "unknownOption"},
+        {"value after another option than nodiag", {packed, makeText("nodiag"), makeText("lower"), scalar}, 1,
+         "unknownOption"},
         {"a long text after nodiag", {packed, makeText("nodiag"), makeText("hermitianhermitian")}, 1, "unknownOption"},
         {"repeated", {packed, makeText("hermitian"), makeText("HERMITIAN")}, 1, "repeatedOption"},
         {"lower and upper", {packed, makeText("lower"), makeText("upper")}, 1, "conflictingOptions"},
     };
     expectations::expectRefusals(triunpackGateway, "triunpack", unpacking);
+}
+
+// A value where an option is due says what the option before it takes:
+// none, or for triunpack, with "nodiag" earlier, that the diagonal's value
+// goes right after "nodiag".
+TEST_F(GeneralGateways, AValueAfterAnOptionSaysWhatThatOptionTakes) {
+    using testhost::makeText;
+    const mxArray* square = testhost::makeArray(mxDOUBLE_CLASS, 2, 2);
+    const mxArray* packed = testhost::makeArray(mxDOUBLE_CLASS, 3, 1);
+    const mxArray* value = testhost::makeFilled<double>(mxDOUBLE_CLASS, 1, 1, {9});
+    const std::string anOption = "expected an option (\"upper\", \"lower\", \"nodiag\" or \"hermitian\"), ";
+    const struct {
+        testhost::Gateway gateway;
+        std::vector<const mxArray*> inputs;
+        std::string message;
+    } cases[] = {
+        {tripackGateway, {square, makeText("nodiag"), value},
+         "expected an option after \"nodiag\" (tripack takes no diagonal value), got a 1-by-1 double array."},
+        {tripackGateway, {square, makeText("lower"), value},
+         "expected an option after \"lower\", which takes no value, got a 1-by-1 double array."},
+        {tripackGateway, {square, value}, anOption + "got a 1-by-1 double array."},
+        {triunpackGateway, {packed, makeText("nodiag"), makeText("hermitian"), value},
+         "expected the diagonal value right after \"nodiag\", got a 1-by-1 double array after \"hermitian\"."},
+        {triunpackGateway, {packed, makeText("upper"), value},
+         "expected an option after \"upper\", which takes no value, got a 1-by-1 double array."},
+        {triunpackGateway, {packed, makeText("nodiag"), value, value}, anOption + "got a 1-by-1 double array."},
+        {triunpackGateway, {packed, makeText("nodiag"), makeText("lower"), testhost::makeArray(mxCHAR_CLASS, 2, 3)},
+         anOption + "got a 2-by-3 char array."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(expectations::messageOf(c.gateway, c.inputs), c.message);
+    }
 }
 
 TEST_F(GeneralGateways, AFailedCreationIsRefusedAsOutOfMemory) {

@@ -2,6 +2,7 @@
 // formats them: each must read as its own decimal value, whether size_t is
 // 64 bits wide with a 64-bit long (Linux), 64 bits with a 32-bit long
 // (Windows) or 32 bits. The wording around the numbers is not checked here.
+#include "gateway_expectations.h"
 #include "precisions.h"
 #include "test_host.h"
 
@@ -15,14 +16,8 @@
 
 namespace {
 
-// The message of the refusal the call raises, or "" when it raises none.
 std::string messageOf(testhost::Gateway gateway, const mxArray* input) {
-    try {
-        testhost::callGateway(gateway, {input});
-    } catch (const testhost::MexError& error) {
-        return error.what();
-    }
-    return "";
+    return expectations::messageOf(gateway, {input});
 }
 
 // Whether `message` holds `value` as a whole decimal number, not as part of

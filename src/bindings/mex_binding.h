@@ -65,6 +65,9 @@ public:
         : module_(module), nlhs_(nlhs), plhs_(plhs), nrhs_(nrhs), prhs_(prhs) {}
 
     static constexpr bool interleavesComplex = false;
+    // The host counts elements in its signed index type, as Octave's mwSize,
+    // a signed one, does.
+    static constexpr std::size_t largestElementCount = largestCountOf<mwSignedIndex>();
 
     const char* module() const { return module_; }
     int inputCount() const { return nrhs_; }

@@ -151,6 +151,7 @@ public:
 
     // Complex elements are interleaved pairs and move as one.
     static constexpr bool interleavesComplex = true;
+    static constexpr std::size_t largestElementCount = largestCountOf<octave_idx_type>();
 
     const char* module() const { return module_; }
     int inputCount() const { return static_cast<int>(args_.length()); }

@@ -14,6 +14,10 @@
 //                                             a char row vector shorter than size,
 //                                             with no zero character
 //   static constexpr bool interleavesComplex;
+//   static constexpr std::size_t largestElementCount;
+//                                             the most elements the host's index
+//                                             type counts, which an array's
+//                                             extents other than 0 must not pass
 //   OutputArrays createOutput(ValueClass, bool complex, const Shape&);
 //                                             not created when the host could not
 //   [[noreturn]] void raise(const char* identifier, const char* message) const;
@@ -29,7 +33,18 @@
 #include "gateway/shape.h"
 #include "gateway/value_classes.h"
 
+#include <cstddef>
+#include <limits>
+
 namespace tripack {
+
+// The largest value of a host's index type, as a size_t: at most a size_t's.
+template <typename Index>
+constexpr std::size_t largestCountOf() {
+    constexpr auto largest = static_cast<unsigned long long>(std::numeric_limits<Index>::max());
+    return largest > std::numeric_limits<std::size_t>::max() ? std::numeric_limits<std::size_t>::max()
+                                                             : static_cast<std::size_t>(largest);
+}
 
 struct ArrayData {
     const void* real;

@@ -35,19 +35,22 @@ Pages squarePages(const Call& call, const ArrayFacts& facts, const Shape& shape)
     return {shape.extent[0], shape.count == 3 ? shape.extent[2] : 1};
 }
 
-// Only an input of no pages can have an order whose packed length no size_t
-// counts.
+// The T-by-K output. Only an input of no pages can have an order whose
+// packed length no size_t counts, or the host's index type: it counts an
+// output's extents even beside an extent of 0.
 template <typename Call>
-std::size_t packedLengthOrRefuse(const Call& call, const ArrayFacts& facts, const Pages& pages, Layout layout) {
+Shape packedShapeOrRefuse(const Call& call, const ArrayFacts& facts, const Pages& pages, Layout layout) {
     std::size_t length = 0;
-    if (!layoutLength(pages.order, layout.diagonal, length)) {
+    const bool counted = layoutLength(pages.order, layout.diagonal, length);
+    const Shape shape{{length, pages.count}, 2};
+    if (!counted || !shape.countFits(Call::largestElementCount)) {
         refuse(call, errorId::tooLarge,
                formatMessage("expected pages whose packed length fits in memory, got %llu-by-%llu-by-%llu %s "
                              "elements.",
                              printable(pages.order), printable(pages.order), printable(pages.count),
                              factsOf(facts.valueClass).name));
     }
-    return length;
+    return shape;
 }
 
 template <typename Call>
@@ -56,8 +59,7 @@ void generalPackGateway(Call& call) {
     const Options options = readOptions(call, false);
     const ArrayData input = call.inputData(0);
     const Pages pages = squarePages(call, facts, call.inputShape(0));
-    const std::size_t length = packedLengthOrRefuse(call, facts, pages, options.layout);
-    const Shape packedShape{{length, pages.count}, 2};
+    const Shape packedShape = packedShapeOrRefuse(call, facts, pages, options.layout);
     const OutputArrays output = createOutputOrRefuse(call, facts, packedShape);
     if (packedShape.elements() == 0) return;
     const std::size_t width = elementWidth(facts, Call::interleavesComplex);

@@ -12,6 +12,7 @@
 #include "kernels/unpack_walk.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace tripack {
 
@@ -20,8 +21,8 @@ struct PackedColumns {
     std::size_t count;
 };
 
-// A 1-by-T row is one packed vector, as distance vectors come; otherwise
-// each column is one.
+// A 1-by-T row is one packed vector, as distance vectors come, and so is a
+// 1-by-0 row: the empty one; otherwise each column is one.
 template <typename Call>
 PackedColumns packedColumns(const Call& call, const ArrayFacts& facts, const Shape& shape) {
     if (shape.count > 2) {
@@ -29,7 +30,7 @@ PackedColumns packedColumns(const Call& call, const ArrayFacts& facts, const Sha
                formatMessage("expected a packed vector or a matrix of packed columns, got %s.",
                              describeArray(facts, shape, factsOf(facts.valueClass).name).text));
     }
-    if (shape.extent[0] == 1 && shape.extent[1] > 1) return {shape.extent[1], 1};
+    if (shape.extent[0] == 1 && shape.extent[1] != 1) return {shape.extent[1], 1};
     return {shape.extent[0], shape.extent[1]};
 }
 
@@ -45,7 +46,7 @@ std::size_t orderOfPackedLength(const Call& call, const PackedColumns& columns, 
 }
 
 // n-by-n for one page, n-by-n-by-K for K, refused where the bytes could not
-// be counted.
+// be counted, or the host could not index n-by-n pages even of none.
 template <typename Call>
 Shape fullShape(const Call& call, const ArrayFacts& facts, std::size_t order, std::size_t pages) {
     const Shape shape = pages == 1 ? Shape{{order, order}, 2} : Shape{{order, order, pages}, 3};
@@ -54,6 +55,13 @@ Shape fullShape(const Call& call, const ArrayFacts& facts, std::size_t order, st
         refuse(call, errorId::tooLarge,
                formatMessage("expected an output whose size in bytes fits in memory, got %s %s elements.",
                              describeShape(shape).text, factsOf(facts.valueClass).name));
+    }
+    if (!shape.countFits(Call::largestElementCount)) {
+        refuse(call, errorId::tooLarge,
+               formatMessage("expected an output whose extents other than 0 multiply to at most %llu, the host's "
+                             "largest index, got %s %s elements.",
+                             printable(Call::largestElementCount), describeShape(shape).text,
+                             factsOf(facts.valueClass).name));
     }
     return shape;
 }
@@ -68,6 +76,20 @@ void fillDiagonalValue(Call& call, const ArrayFacts& output, const Options& opti
     if (!convertElement(data.real, given.valueClass, output.valueClass, real)) {
         refuse(call, errorId::invalidDiagonal,
                formatMessage("expected a diagonal value that converts to %s, got NaN.", factsOf(output.valueClass).name));
+    }
+}
+
+// With "hermitian", the imaginary part of each diagonal element is +0, as
+// LAPACK's Hermitian routines take it, so each page is Hermitian. It is the
+// second half of an interleaved element, or the element of the imaginary
+// part; `width` is the bytes of one part.
+inline void zeroDiagonalImaginaryParts(const OutputArrays& output, bool interleaved, std::size_t width,
+                                       std::size_t order, std::size_t pages) {
+    auto* part = static_cast<unsigned char*>(interleaved ? output.real : output.imaginary);
+    if (interleaved) part += width;
+    const std::size_t stride = interleaved ? 2 * width : width;
+    for (std::size_t page = 0; page < pages; ++page) {
+        for (std::size_t k = 0; k < order; ++k) std::memset(part + ((page * order + k) * order + k) * stride, 0, width);
     }
 }
 
@@ -95,6 +117,10 @@ void generalUnpackGateway(Call& call) {
         const unsigned char zero[16] = {};
         unpackPages(input.imaginary, output.imaginary, width, order, columns.count, options.layout, conjugate,
                     zero, threads);
+    }
+    // Without the diagonal in the layout, its imaginary parts are 0 already.
+    if (conjugate && options.layout.diagonal) {
+        zeroDiagonalImaginaryParts(output, !separateParts, factsOf(facts.valueClass).width, order, columns.count);
     }
 }
 

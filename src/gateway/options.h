@@ -58,6 +58,32 @@ void requireDiagonalValue(const Call& call, int k) {
     }
 }
 
+// Input k, where an option is due, is no text. A value (anything but a char
+// array) right after an option says what that option takes: none, or, where
+// "nodiag" came earlier and took no value, that the diagonal's value goes
+// right after it. `previous` is Option::count after the first input or the
+// diagonal's value.
+template <typename Call>
+[[noreturn]] void refuseAsNoOption(const Call& call, int k, Option previous, bool diagonalValueDue) {
+    const ArrayText given = describeInput(call, k);
+    if (previous == Option::count || call.inputIsChar(k)) {
+        refuse(call, errorId::unknownOption, formatMessage("expected an option (%s), got %s.", optionList, given.text));
+    }
+    if (diagonalValueDue) {
+        refuse(call, errorId::unknownOption,
+               formatMessage("expected the diagonal value right after \"nodiag\", got %s after \"%s\".", given.text,
+                             optionName(previous)));
+    }
+    if (previous == Option::nodiag) {
+        refuse(call, errorId::unknownOption,
+               formatMessage("expected an option after \"nodiag\" (%s takes no diagonal value), got %s.", call.module(),
+                             given.text));
+    }
+    refuse(call, errorId::unknownOption,
+           formatMessage("expected an option after \"%s\", which takes no value, got %s.", optionName(previous),
+                         given.text));
+}
+
 // The options after the first input, in any order and any case. With
 // `takesDiagonalValue`, an input right after "nodiag" that is no text is the
 // diagonal's value.
@@ -67,10 +93,11 @@ Options readOptions(const Call& call, bool takesDiagonalValue) {
     bool seen[static_cast<int>(Option::count)] = {};
     const auto given = [&seen](Option option) { return seen[static_cast<int>(option)]; };
     char text[16];
+    Option previous = Option::count;
     for (int k = 1; k < call.inputCount(); ++k) {
         if (!call.inputText(k, text, sizeof text)) {
-            refuse(call, errorId::unknownOption,
-                   formatMessage("expected an option (%s), got %s.", optionList, describeInput(call, k).text));
+            const bool diagonalValueDue = takesDiagonalValue && given(Option::nodiag) && options.diagonalArgument == 0;
+            refuseAsNoOption(call, k, previous, diagonalValueDue);
         }
         const Option option = optionNamed(text);
         if (option == Option::count) {
@@ -84,9 +111,11 @@ Options readOptions(const Call& call, bool takesDiagonalValue) {
         if (given(Option::upper) && given(Option::lower)) {
             refuse(call, errorId::conflictingOptions, formatMessage("expected \"upper\" or \"lower\", got both."));
         }
+        previous = option;
         if (option == Option::nodiag && takesDiagonalValue && k + 1 < call.inputCount() && !call.inputIsChar(k + 1)) {
             requireDiagonalValue(call, k + 1);
             options.diagonalArgument = ++k;
+            previous = Option::count;
         }
     }
     options.layout.triangle = given(Option::lower) ? Triangle::lower : Triangle::upper;

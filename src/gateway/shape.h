@@ -54,6 +54,17 @@ struct Shape {
         for (int k = 0; k < count && k < shown; ++k) fits = timesFits(bytes, extent[k]) && fits;
         return fits || bytes == 0;
     }
+    // Whether its extents other than 0 multiply to at most `largest`: a host
+    // counts them in its index type even where another extent is 0.
+    bool countFits(std::size_t largest) const {
+        std::size_t product = 1;
+        bool fits = furtherExtents != std::numeric_limits<std::size_t>::max() &&
+                    (furtherExtents == 0 || timesFits(product, furtherExtents));
+        for (int k = 0; k < count && k < shown; ++k) {
+            if (extent[k] != 0) fits = timesFits(product, extent[k]) && fits;
+        }
+        return fits && product <= largest;
+    }
     static bool timesFits(std::size_t& product, std::size_t factor) {
         if (product != 0 && factor > std::numeric_limits<std::size_t>::max() / product) return false;
         product *= factor;

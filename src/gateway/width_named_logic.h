@@ -43,9 +43,10 @@ ArrayFacts requireWidthNamedInput(const Call& call, const char* expectedInput) {
     }
     if (facts.valueClass != widthNamedClass<Element>) {
         const ClassNameText className = classNameOf(call, 0, facts);
+        const char* complexity = facts.complex ? "complex " : "";
         refuse(call, errorId::invalidClass,
-               formatMessage("expected a %s array, got %s %s array.", ownClass, articleFor(className.text),
-                             className.text));
+               formatMessage("expected a %s array, got %s %s%s array.", ownClass,
+                             articleFor(facts.complex ? complexity : className.text), complexity, className.text));
     }
     return facts;
 }

@@ -4,10 +4,10 @@ function varargout = triind2sub (varargin)
 %   element kept at 1-based position K of the packed vector of a symmetric
 %   N-by-N matrix, the upper triangle kept column by column: I <= J. It is
 %   the inverse of TRISUB2IND.
-%   [I, J] = TRIIND2SUB(N, K, FLAG, ...) names the layout with the flags
-%   'upper', 'lower', 'nodiag' and 'hermitian', case-insensitive, in any
+%   [I, J] = TRIIND2SUB(N, K, OPTION, ...) names the layout with the
+%   options "upper", "lower", "nodiag" and "hermitian", in any case and any
 %   order, each at most once. The element given is the one the layout keeps:
-%   I <= J for 'upper', I >= J for 'lower', strictly with 'nodiag'.
+%   I <= J for "upper", I >= J for "lower", strictly with "nodiag".
 %
 %   The packed layouts, for N = 3 (the number is the position K):
 %
@@ -16,14 +16,14 @@ function varargout = triind2sub (varargin)
 %       [ . 3 5 ]         [ 2 4 . ]      [ . . 3 ]       [ 1 . . ]
 %       [ . . 6 ]         [ 3 5 6 ]      [ . . . ]       [ 2 3 . ]
 %
-%     'upper'    column J holds rows 1..J, T = N*(N+1)/2 positions: the order
+%     "upper"    column J holds rows 1..J, T = N*(N+1)/2 positions: the order
 %                of A(triu(true(N))).
-%     'lower'    column J holds rows J..N, T = N*(N+1)/2 positions: the order
+%     "lower"    column J holds rows J..N, T = N*(N+1)/2 positions: the order
 %                of A(tril(true(N))).
-%     'nodiag'   with either, the strict triangle only, T = N*(N-1)/2: with
-%                'lower', the order of A(tril(true(N), -1)), the condensed
-%                distance vector; with 'upper', of A(triu(true(N), 1)).
-%     'hermitian' accepted for the packing functions' sake; positions do not
+%     "nodiag"   with either, the strict triangle only, T = N*(N-1)/2: with
+%                "lower", the order of A(tril(true(N), -1)), the condensed
+%                distance vector; with "upper", of A(triu(true(N), 1)).
+%     "hermitian" accepted for the packing functions' sake; positions do not
 %                change.
 %
 %   K is an array of any real numeric class holding integers in 1..T; I and
@@ -31,7 +31,7 @@ function varargout = triind2sub (varargin)
 %   The column is estimated from a square root and then corrected with exact
 %   integer checks, so the result is exact for every order whose packed
 %   length T is at most flintmax (2^53), that is N up to 134217727
-%   (134217728 with 'nodiag').
+%   (134217728 with "nodiag").
 %
 %   Errors (identifiers triind2sub:<mnemonic>):
 %     fewer than 2 inputs ............................. notEnoughInputs
@@ -40,9 +40,9 @@ function varargout = triind2sub (varargin)
 %     the packed length T above flintmax .............. orderTooLarge
 %     K not real positive integers (logical too) ...... invalidIndex
 %     K above T ....................................... outOfRange
-%     a flag that is no known flag, or not a string ... unknownOption
-%     a flag given twice .............................. repeatedOption
-%     'upper' with 'lower' ............................ conflictingOptions
+%     an option not one of the above, or not text ..... unknownOption
+%     an option given twice ........................... repeatedOption
+%     "upper" with "lower" ............................ conflictingOptions
 %   TRISUB2IND raises the same mnemonics, and two more for what only pairs
 %   (I, J) can get wrong: sizes that differ, and diagonal positions.
 %
@@ -60,9 +60,12 @@ if nargout > 2
   error ('triind2sub:tooManyOutputs', ...
          'triind2sub: expected at most 2 outputs, got %d.', nargout);
 end
-[lower_side, nodiag] = parse_layout_flags ('triind2sub', varargin(3:end));
+[lower_side, nodiag] = parse_layout_options ('triind2sub', varargin(3:end));
 [n, T] = check_order ('triind2sub', varargin{1}, nodiag);
 k = check_indices ('triind2sub', varargin{2}, 'K');
+if T == 0 && ~isempty (k)
+  refuse_positions_of_none (n, k(1));
+end
 check_range ('triind2sub', k, 'K', T, sprintf ('the packed length T of order N = %s', number_text (n)));
 
 if lower_side
@@ -92,6 +95,17 @@ varargout{1} = i;
 varargout{2} = j;
 end
 
+function refuse_positions_of_none (n, first)
+% Orders 0, and 1 without the diagonal, have no packed positions at all.
+if n == 0
+  none = 'order N = 0 has no packed positions';
+else
+  none = 'order N = 1 has no packed positions without the diagonal';
+end
+error ('triind2sub:outOfRange', ...
+       'triind2sub: expected K to be empty, as %s, got %s at element 1.', none, number_text (first));
+end
+
 function p = first_column (q)
 % The least p >= 1 with tri(p) >= q, for integers q >= 1 up to 2^53. The
 % square root gives it to within one or two; exact integer checks settle it.
@@ -117,14 +131,14 @@ end
 %!            {"nodiag"}, @(n) triu (true (n), 1);
 %!            {"lower", "nodiag"}, @(n) tril (true (n), -1)};
 %! for l = 1:rows (layouts)
-%!   [flags, kept] = layouts{l, :};
+%!   [options, kept] = layouts{l, :};
 %!   for n = 0:60
 %!     mask = kept (n);
 %!     [r, c] = find (mask);
 %!     k = (1:numel (r)).';
-%!     [i, j] = triind2sub (n, k, flags{:});
+%!     [i, j] = triind2sub (n, k, options{:});
 %!     assert ([i, j], [r(:), c(:)]);
-%!     assert (trisub2ind (n, i, j, flags{:}), k);
+%!     assert (trisub2ind (n, i, j, options{:}), k);
 %!     P = zeros (n);
 %!     P(mask) = k;
 %!     assert (P(sub2ind ([n, n], i, j)), k);
@@ -160,12 +174,12 @@ end
 %!   cases(end+1, :) = {{"lower", "nodiag"}, Tn - tri64(n - e) + 1, e + 1, e};
 %!   cases(end+1, :) = {{"lower", "nodiag"}, Tn - tri64(n - e - 1), n, e};
 %!   for t = 1:rows (cases)
-%!     [flags, k, i_want, j_want] = cases{t, :};
+%!     [options, k, i_want, j_want] = cases{t, :};
 %!     k = double (k);
-%!     [i, j] = triind2sub (n, k, flags{:});
+%!     [i, j] = triind2sub (n, k, options{:});
 %!     assert (i, i_want + zeros (size (k)));
 %!     assert (j, j_want + zeros (size (k)));
-%!     assert (trisub2ind (n, i, j, flags{:}), k);
+%!     assert (trisub2ind (n, i, j, options{:}), k);
 %!   endfor
 %! endfor
 %! [i, j] = triind2sub (2^27 - 1, 2^53 - 2^26 - [0 1 2^27-2 2^27-1]);
@@ -175,7 +189,7 @@ end
 
 %!test
 %! ## Shapes and classes: I and J have K's size and are double; one output
-%! ## gives I; flags in any case and order, 'hermitian' changing nothing.
+%! ## gives I; options in any case and order, "hermitian" changing nothing.
 %! [i, j] = triind2sub (4, [1 2; 3 10]);
 %! assert (i, [1 1; 2 4]);
 %! assert (j, [1 2; 2 4]);
@@ -193,12 +207,12 @@ end
 %!   assert ({class(i), class(j)}, {"double", "double"});
 %!   assert ([i, j], [3 2; 3 3]);
 %! endfor
-%! for flags = {{"Lower", "NODIAG"}, {"nodiag", "hermitian", "lower"}, {"LOWER", "NoDiag", "Hermitian"}}
-%!   [i, j] = triind2sub (4, 1:6, flags{1}{:});
+%! for options = {{"Lower", "NODIAG"}, {"nodiag", "hermitian", "lower"}, {"LOWER", "NoDiag", "Hermitian"}}
+%!   [i, j] = triind2sub (4, 1:6, options{1}{:});
 %!   assert ([i; j], [2 3 4 3 4 4; 1 1 1 2 2 3]);
 %! endfor
-%! for flags = {{}, {"upper"}, {"hermitian"}, {"UPPER", "hermitian"}}
-%!   [i, j] = triind2sub (3, 1:6, flags{1}{:});
+%! for options = {{}, {"upper"}, {"hermitian"}, {"UPPER", "hermitian"}}
+%!   [i, j] = triind2sub (3, 1:6, options{1}{:});
 %!   assert ([i; j], [1 1 2 1 2 3; 1 2 2 3 3 3]);
 %! endfor
 %! [i, j] = triind2sub (sparse (3), sparse ([2 3]));
@@ -245,3 +259,8 @@ end
 %!error id=triind2sub:repeatedOption triind2sub (3, 1, "hermitian", "hermitian")
 %!error id=triind2sub:conflictingOptions triind2sub (3, 1, "lower", "upper")
 %!error id=triind2sub:conflictingOptions triind2sub (3, 1, "UPPER", "nodiag", "Lower")
+%!error <^triind2sub: expected K to be empty, as order N = 1 has no packed positions without the diagonal, got 1 at element 1\.$> triind2sub (1, 1, "nodiag")
+%!error <^triind2sub: expected K to be empty, as order N = 0 has no packed positions, got 2 at element 1\.$> triind2sub (0, [2 1])
+%!error <^triind2sub: expected K to lie in 1\.\.3 \(the packed length T of order N = 3\), got 4 at element 1\.$> triind2sub (3, 4, "nodiag")
+%!error <^triind2sub: expected the order N to be a real nonnegative integer scalar, got "3"\.$> triind2sub ("3", 1)
+%!error <^triind2sub: expected an order whose packed length is at most flintmax \(9007199254740992\), got N = 134217728, too large: its packed length exceeds flintmax\.$> triind2sub (2^27, 1)

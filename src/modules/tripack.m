@@ -5,7 +5,9 @@ function varargout = tripack (varargin)
 %   matrix, in half the memory. Elements are taken column by column, each
 %   column from row 1 down to the diagonal, the order of A(triu(true(N))).
 %   A may be of any numeric class or logical, real or complex; V has its
-%   class and complexity, and its elements are copied bit for bit.
+%   class and complexity, but for what Octave itself does: it makes real a
+%   complex V whose imaginary parts are all zero. Elements are copied bit
+%   for bit.
 %
 %   V = TRIPACK(A, "lower") takes the lower triangle instead, column by
 %   column from the diagonal down: the order of A(tril(true(N))).
@@ -13,13 +15,23 @@ function varargout = tripack (varargin)
 %   elements. With "lower", that is the order of a condensed distance
 %   vector, A(tril(true(N), -1)).
 %   "upper" names the default, and "hermitian" is accepted and changes
-%   nothing: a Hermitian matrix packs as its triangle. Options may come in
-%   any order and any case.
+%   nothing: a Hermitian matrix packs as its triangle, the imaginary parts
+%   of its diagonal as they come (TRIUNPACK with "hermitian" writes them as
+%   0). Options may come in any order and any case.
 %
 %   An N-by-N-by-K array A packs page by page: V is T-by-K, column k the
-%   packed vector of A(:,:,k). TRIUNPACK(V, ...) with the same options gives
-%   the matrices back. Large arrays are packed on several threads; the
-%   environment variable TRIPACK_NUM_THREADS sets how many (1: one).
+%   packed vector of A(:,:,k). Empty A: [] (one page of order 0) gives a
+%   0-by-1 V, and an N-by-N-by-0 A a T-by-0 V.
+%
+%   TRIUNPACK(V, ...) with the same options gives the matrices back, each
+%   page's triangle mirrored: with "nodiag", its diagonal the value given
+%   to TRIUNPACK; with "hermitian", the imaginary parts of its diagonal 0.
+%   The one exception is K > 1 pages that pack into one element each
+%   (order 1, or order 2 with "nodiag"): V is then a 1-by-K row, which
+%   TRIUNPACK reads as one packed vector, not K of them; reshape(V, 1, 1, K)
+%   gives pages of order 1 back. Large arrays are packed on several
+%   threads; the environment variable TRIPACK_NUM_THREADS sets how many
+%   (1: one).
 %
 %   Errors (identifiers tripack:<mnemonic>):
 %     A must be given ............................ tripack:notEnoughInputs

@@ -3,8 +3,8 @@ function varargout = trisub2ind (varargin)
 %   K = TRISUB2IND(N, I, J) returns the 1-based position of element (I, J)
 %   of a symmetric N-by-N matrix in its packed vector, the upper triangle
 %   kept column by column. (I, J) and (J, I) give the same K.
-%   K = TRISUB2IND(N, I, J, FLAG, ...) names the layout with the flags
-%   'upper', 'lower', 'nodiag' and 'hermitian', case-insensitive, in any
+%   K = TRISUB2IND(N, I, J, OPTION, ...) names the layout with the
+%   options "upper", "lower", "nodiag" and "hermitian", in any case and any
 %   order, each at most once.
 %
 %   The packed layouts, for N = 3 (the number is the position K):
@@ -14,21 +14,21 @@ function varargout = trisub2ind (varargin)
 %       [ . 3 5 ]         [ 2 4 . ]      [ . . 3 ]       [ 1 . . ]
 %       [ . . 6 ]         [ 3 5 6 ]      [ . . . ]       [ 2 3 . ]
 %
-%     'upper'    column J holds rows 1..J, T = N*(N+1)/2 positions: the order
+%     "upper"    column J holds rows 1..J, T = N*(N+1)/2 positions: the order
 %                of A(triu(true(N))).
-%     'lower'    column J holds rows J..N, T = N*(N+1)/2 positions: the order
+%     "lower"    column J holds rows J..N, T = N*(N+1)/2 positions: the order
 %                of A(tril(true(N))).
-%     'nodiag'   with either, the strict triangle only, T = N*(N-1)/2: with
-%                'lower', the order of A(tril(true(N), -1)), the condensed
-%                distance vector; with 'upper', of A(triu(true(N), 1)).
-%     'hermitian' accepted for the packing functions' sake; positions do not
+%     "nodiag"   with either, the strict triangle only, T = N*(N-1)/2: with
+%                "lower", the order of A(tril(true(N), -1)), the condensed
+%                distance vector; with "upper", of A(triu(true(N), 1)).
+%     "hermitian" accepted for the packing functions' sake; positions do not
 %                change.
 %
 %   I and J are arrays of the same size, or one of them a scalar, which is
 %   expanded; K is of that size and of class double. I and J may be of any
 %   real numeric class holding positive integers. The arithmetic is exact
 %   for every order whose packed length T is at most flintmax (2^53), that
-%   is N up to 134217727 (134217728 with 'nodiag').
+%   is N up to 134217727 (134217728 with "nodiag").
 %
 %   Errors (identifiers trisub2ind:<mnemonic>):
 %     fewer than 3 inputs ............................. notEnoughInputs
@@ -38,10 +38,10 @@ function varargout = trisub2ind (varargin)
 %     I or J not real positive integers (logical too) . invalidIndex
 %     I and J of different sizes, neither scalar ...... sizeMismatch
 %     I or J above N .................................. outOfRange
-%     I == J with 'nodiag' ............................ onDiagonal
-%     a flag that is no known flag, or not a string ... unknownOption
-%     a flag given twice .............................. repeatedOption
-%     'upper' with 'lower' ............................ conflictingOptions
+%     I == J with "nodiag" ............................ onDiagonal
+%     an option not one of the above, or not text ..... unknownOption
+%     an option given twice ........................... repeatedOption
+%     "upper" with "lower" ............................ conflictingOptions
 %   The triangle index helpers share this list: TRIIND2SUB raises the same
 %   mnemonics, onDiagonal excepted.
 %
@@ -61,7 +61,7 @@ if nargout > 1
   error ('trisub2ind:tooManyOutputs', ...
          'trisub2ind: expected at most 1 output, got %d.', nargout);
 end
-[lower_side, nodiag] = parse_layout_flags ('trisub2ind', varargin(4:end));
+[lower_side, nodiag] = parse_layout_options ('trisub2ind', varargin(4:end));
 [n, T] = check_order ('trisub2ind', varargin{1}, nodiag);
 i = check_indices ('trisub2ind', varargin{2}, 'I');
 j = check_indices ('trisub2ind', varargin{3}, 'J');
@@ -83,7 +83,7 @@ if nodiag
   e = find (i == j, 1);
   if ~isempty (e)
     error ('trisub2ind:onDiagonal', ...
-           'trisub2ind: expected an element off the diagonal with ''nodiag'', got (%s, %s) at element %d.', ...
+           'trisub2ind: expected an element off the diagonal with "nodiag", got (%s, %s) at element %d.', ...
            number_text (i(e)), number_text (j(e)), e);
   end
 end
@@ -121,36 +121,36 @@ end
 %!            {"nodiag"}, @(n) triu (true (n), 1);
 %!            {"lower", "nodiag"}, @(n) tril (true (n), -1)};
 %! for l = 1:rows (layouts)
-%!   [flags, kept] = layouts{l, :};
+%!   [options, kept] = layouts{l, :};
 %!   for n = 0:40
 %!     mask = kept (n);
 %!     [r, c] = find (mask);
 %!     r = r(:);
 %!     c = c(:);
 %!     T = numel (r);
-%!     assert (trisub2ind (n, r, c, flags{:}), (1:T)');
-%!     assert (trisub2ind (n, c, r, flags{:}), (1:T)');
+%!     assert (trisub2ind (n, r, c, options{:}), (1:T)');
+%!     assert (trisub2ind (n, c, r, options{:}), (1:T)');
 %!     P = zeros (n);
 %!     P(mask) = 1:T;
 %!     P = P + P.' - diag (diag (P));
 %!     [I, J] = ndgrid (1:n);
-%!     off = any (strcmp (flags, "nodiag")) & I == J;
+%!     off = any (strcmp (options, "nodiag")) & I == J;
 %!     want = P(sub2ind ([n, n], I(! off), J(! off)));
-%!     assert (trisub2ind (n, I(! off), J(! off), flags{:}), want);
+%!     assert (trisub2ind (n, I(! off), J(! off), options{:}), want);
 %!   endfor
 %! endfor
 
 %!test
-%! ## Flags in any case and order; 'hermitian' and 'upper' change nothing.
+%! ## Options in any case and order; "hermitian" and "upper" change nothing.
 %! [r, c] = find (tril (true (7), -1));
 %! want = (1:21)';
-%! for flags = {{"lower", "nodiag"}, {"NODIAG", "Lower"}, {"hermitian", "lower", "nodiag"}, ...
+%! for options = {{"lower", "nodiag"}, {"NODIAG", "Lower"}, {"hermitian", "lower", "nodiag"}, ...
 %!              {"nodiag", "HERMITIAN", "lower"}}
-%!   assert (trisub2ind (7, r, c, flags{1}{:}), want);
+%!   assert (trisub2ind (7, r, c, options{1}{:}), want);
 %! endfor
 %! [r, c] = find (triu (true (7)));
-%! for flags = {{}, {"upper"}, {"Upper"}, {"hermitian"}, {"upper", "hermitian"}}
-%!   assert (trisub2ind (7, r, c, flags{1}{:}), (1:28)');
+%! for options = {{}, {"upper"}, {"Upper"}, {"hermitian"}, {"upper", "hermitian"}}
+%!   assert (trisub2ind (7, r, c, options{1}{:}), (1:28)');
 %! endfor
 
 %!test
@@ -243,3 +243,10 @@ end
 %!error id=trisub2ind:repeatedOption trisub2ind (3, 1, 1, "hermitian", "hermitian")
 %!error id=trisub2ind:conflictingOptions trisub2ind (3, 1, 1, "upper", "lower")
 %!error id=trisub2ind:conflictingOptions trisub2ind (3, 1, 2, "Lower", "nodiag", "UPPER")
+%!error <^trisub2ind: expected an order whose packed length is at most flintmax \(9007199254740992\), got N = 1e\+300, too large: its packed length exceeds flintmax\.$> trisub2ind (1e300, 1, 1)
+%!error <^trisub2ind: expected an option \("upper", "lower", "nodiag" or "hermitian"\), got "diag"\.$> trisub2ind (3, 1, 1, "diag")
+%!error <^trisub2ind: expected an option \("upper", "lower", "nodiag" or "hermitian"\), got a 1-by-1 cell array\.$> trisub2ind (3, 1, 1, {"lower"})
+%!error <^trisub2ind: expected each option at most once, got "lower" twice\.$> trisub2ind (3, 1, 1, "lower", "LOWER")
+%!error <^trisub2ind: expected "upper" or "lower", got both\.$> trisub2ind (3, 1, 1, "upper", "lower")
+%!error <^trisub2ind: expected an element off the diagonal with "nodiag", got \(2, 2\) at element 1\.$> trisub2ind (3, 2, 2, "nodiag")
+%!error <^trisub2ind: expected I to hold real positive integers, got a 1-by-2 complex double array\.$> trisub2ind (3, [1 1i], 1)

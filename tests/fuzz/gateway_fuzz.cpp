@@ -277,6 +277,16 @@ bool productFits(const std::vector<std::size_t>& factors, std::size_t& product) 
     return true;
 }
 
+// Whether the extents other than 0 multiply to at most the largest signed
+// index, which the host counts every array's extents in.
+bool indexable(const std::vector<std::size_t>& extents) {
+    std::size_t product = 1;
+    for (const std::size_t extent : extents) {
+        if (extent != 0 && __builtin_mul_overflow(product, extent, &product)) return false;
+    }
+    return product <= static_cast<std::size_t>(PTRDIFF_MAX);
+}
+
 // An input after the first, as the caller sees it.
 struct FurtherInput {
     mxArray* array;
@@ -524,9 +534,10 @@ GeneralExpectation expectGeneralCall(const GeneralCall& c) {
             return refuse("tooLarge");
         }
         e.outputShape = {e.length, e.pages};
+        if (!indexable(e.outputShape)) return refuse("tooLarge");
     } else {
         if (c.shape.size() > 2) return refuse("tooManyDimensions");
-        const bool oneRow = c.shape[0] == 1 && c.shape[1] > 1;
+        const bool oneRow = c.shape[0] == 1 && c.shape[1] != 1;  // 1-by-0 too: the empty vector
         e.length = oneRow ? c.shape[1] : c.shape[0];
         e.pages = oneRow ? 1 : c.shape[1];
         if (!orderOfPackedLength(e.length, diagonal, e.order)) return refuse("notPackedLength");
@@ -534,6 +545,7 @@ GeneralExpectation expectGeneralCall(const GeneralCall& c) {
         if (!productFits({e.order, e.order, e.pages, widthOf(c.classId)}, bytes)) return refuse("tooLarge");
         e.outputShape = e.pages == 1 ? std::vector<std::size_t>{e.order, e.order}
                                      : std::vector<std::size_t>{e.order, e.order, e.pages};
+        if (!indexable(e.outputShape)) return refuse("tooLarge");
     }
     return e;
 }
@@ -708,8 +720,11 @@ void checkUnpacked(const GeneralCall& c, const GeneralExpectation& e, const mxAr
                     const std::size_t at = page * n * n + row + column * n;
                     const long long kept = positions[row + column * n];
                     if (kept >= 0) {
-                        compareElement(out + at * width, in + (page * e.length + static_cast<std::size_t>(kept)) * width, width,
-                                       "triunpack wrote a wrong kept element ", at);
+                        // A Hermitian page's diagonal is real: imaginary parts of +0.
+                        const bool realDiagonal = conjugate && row == column;
+                        compareElement(out + at * width,
+                                       realDiagonal ? zero : in + (page * e.length + static_cast<std::size_t>(kept)) * width,
+                                       width, "triunpack wrote a wrong kept element ", at);
                     } else if (row == column) {
                         compareElement(out + at * width, imaginary ? zero : diagonal, width,
                                        "triunpack wrote a wrong diagonal element ", at);

@@ -13,6 +13,7 @@ struct mxArray_tag;
 typedef struct mxArray_tag mxArray;
 
 typedef std::size_t mwSize;
+typedef std::ptrdiff_t mwSignedIndex;
 
 typedef enum {
     mxUNKNOWN_CLASS = 0,

@@ -22,8 +22,9 @@
 
 %!function M = unpacked (v, n, lower_side, nodiag, hermitian, d)
 %!  ## What triunpack should give: each column of v into the kept triangle of
-%!  ## its page, copies of its elements (conjugates with hermitian) mirrored
-%!  ## across, and d on the diagonal with nodiag.
+%!  ## its page, copies of its elements (conjugates with hermitian, and the
+%!  ## diagonal's real parts alone) mirrored across, and d on the diagonal
+%!  ## with nodiag.
 %!  K = columns (v);
 %!  if (islogical (v))
 %!    M = false (n, n, K);
@@ -45,8 +46,12 @@
 %!    Q = conj (Q);
 %!  endif
 %!  M(mirror) = Q(mirror);
+%!  on_diagonal = repmat (logical (eye (n)), [1, 1, K]);
+%!  if (hermitian && iscomplex (v))
+%!    M(on_diagonal) = real (M(on_diagonal));
+%!  endif
 %!  if (nodiag)
-%!    M(repmat (logical (eye (n)), [1, 1, K])) = d;
+%!    M(on_diagonal) = d;
 %!  endif
 %!endfunction
 
@@ -116,11 +121,11 @@
 %! randn ("seed", 11);
 %! for c = 1:numel (classes)
 %!   for l = 1:rows (layouts)
-%!     [flags, lower_side, nodiag] = layouts{l, :};
+%!     [options, lower_side, nodiag] = layouts{l, :};
 %!     for n = orders
 %!       for K = [1, 3]
 %!         A = sample (classes{c}, n, K);
-%!         v = tripack (A, flags{:});
+%!         v = tripack (A, options{:});
 %!         want = packed (A, lower_side, nodiag);
 %!         assert_same (v, want);
 %!         T = n * (n + 1) / 2 - nodiag * n;
@@ -130,10 +135,10 @@
 %!           ## of K > 1 columns reads as one packed vector, not K pages.
 %!           continue;
 %!         endif
-%!         assert_same (triunpack (v, flags{:}), ...
+%!         assert_same (triunpack (v, options{:}), ...
 %!                      unpacked (v, n, lower_side, nodiag, false, 0));
 %!         if (nodiag)
-%!           assert_same (triunpack (v, flags{:}, 1), ...
+%!           assert_same (triunpack (v, options{:}, 1), ...
 %!                        unpacked (v, n, lower_side, nodiag, false, 1));
 %!         endif
 %!       endfor
@@ -149,7 +154,7 @@
 %! for c = 1:numel (classes)
 %!   cls = classes{c};
 %!   for l = 1:rows (layouts)
-%!     [flags, ~, nodiag] = layouts{l, :};
+%!     [options, ~, nodiag] = layouts{l, :};
 %!     for n = [2, 5, 67]
 %!       for K = [1, 3]
 %!         if (nodiag && n == 2 && K > 1)
@@ -162,12 +167,12 @@
 %!           on_diagonal = repmat (logical (eye (n)), [1, 1, K]);
 %!           S(on_diagonal) = d;
 %!           H(on_diagonal) = d;
-%!           dflags = {flags{:}, d};
+%!           doptions = {options{:}, d};
 %!         else
-%!           dflags = flags;
+%!           doptions = options;
 %!         endif
-%!         assert_same (triunpack (tripack (S, flags{:}), dflags{:}), S);
-%!         assert_same (triunpack (tripack (H, flags{:}, "hermitian"), dflags{:}, "hermitian"), H);
+%!         assert_same (triunpack (tripack (S, options{:}), doptions{:}), S);
+%!         assert_same (triunpack (tripack (H, options{:}, "hermitian"), doptions{:}, "hermitian"), H);
 %!       endfor
 %!     endfor
 %!   endfor
@@ -180,12 +185,12 @@
 %! randn ("seed", 13);
 %! for c = 1:numel (classes)
 %!   for l = 1:rows (layouts)
-%!     flags = layouts{l, 1};
+%!     options = layouts{l, 1};
 %!     for n = [3, 8, 67]
-%!       v = tripack (sample (classes{c}, n, 2), flags{:});
-%!       assert_same (triunpack (v(:, 1).', flags{:}), triunpack (v(:, 1), flags{:}));
-%!       M = triunpack (v, flags{:});
-%!       assert_same (M(:, :, 2), triunpack (v(:, 2), flags{:}));
+%!       v = tripack (sample (classes{c}, n, 2), options{:});
+%!       assert_same (triunpack (v(:, 1).', options{:}), triunpack (v(:, 1), options{:}));
+%!       M = triunpack (v, options{:});
+%!       assert_same (M(:, :, 2), triunpack (v(:, 2), options{:}));
 %!     endfor
 %!   endfor
 %! endfor
@@ -204,6 +209,12 @@
 %! assert (triunpack (zeros (0, 3), "lower", "nodiag", 5), repmat (5, [1, 1, 3]));
 %! assert (triunpack (zeros (0, 1, "int8"), "nodiag", 5), int8 (5));
 %! assert (triunpack (false (0, 1), "nodiag", true), true);
+%! ## A 1-by-0 row is one empty packed vector, as a 0-by-1 column is.
+%! assert (size (triunpack (zeros (1, 0))), [0, 0]);
+%! assert (size (triunpack (zeros (1, 0), "lower")), [0, 0]);
+%! assert (triunpack (zeros (1, 0), "lower", "nodiag"), triunpack (zeros (0, 1), "lower", "nodiag"));
+%! assert (triunpack (zeros (1, 0), "lower", "nodiag"), 0);
+%! assert (triunpack (zeros (1, 0, "int8"), "nodiag", 5), int8 (5));
 %! assert (triunpack (7), 7);
 %! assert (triunpack (uint16 (7), "nodiag", 2), uint16 ([2 7; 7 2]));
 %! assert (triunpack (single (7), "nodiag", 2, "lower"), single ([2 7; 7 2]));
@@ -220,39 +231,59 @@
 %! assert (size (tripack (ones (1, 1, 3), "nodiag")), [0, 3]);
 
 %!test
-%! ## Flags are case-insensitive and come in any order; "upper" is the
+%! ## What the help texts say of empty inputs, of pages of one packed
+%! ## element, and of complexity, which Octave itself narrows where every
+%! ## imaginary part is zero.
+%! assert (size (triunpack ([])), [0, 0, 0]);
+%! assert (size (triunpack ([], "nodiag")), [1, 1, 0]);
+%! assert (size (triunpack (zeros (0, 2), "nodiag", 3)), [1, 1, 2]);
+%! assert (size (tripack ([])), [0, 1]);
+%! assert (size (tripack (zeros (3, 3, 0))), [6, 0]);
+%! v = tripack (reshape (1:3, 1, 1, 3));
+%! assert (v, [1 2 3]);
+%! assert (triunpack (v), [1 2; 2 3]);   # one packed vector, not three
+%! assert (reshape (v, 1, 1, 3), reshape (1:3, 1, 1, 3));
+%! assert (size (tripack (ones (2, 2, 3), "nodiag")), [1, 3]);
+%! assert (iscomplex (triunpack (complex ([1; 2; 3], [0; 1; 0]))));
+%! assert (isreal (triunpack (complex ([1; 2; 3], 0))));
+%! assert (isreal (tripack (complex (eye (2), 0))));
+%! assert (isreal (triunpack (2i, "hermitian")));   # its one element is real
+
+%!test
+%! ## Options are case-insensitive and come in any order; "upper" is the
 %! ## default, and "hermitian" changes nothing on real input, nor in packing.
 %! rand ("seed", 14);
 %! A = rand (6, 6, 2);
 %! C = complex (rand (6), rand (6));
 %! v = tripack (A, "lower", "nodiag");
-%! for flags = {{"Nodiag", "LOWER"}, {"lower", "hermitian", "nodiag"}, {"HERMITIAN", "NoDiag", "lower"}}
-%!   assert_same (tripack (A, flags{1}{:}), v);
-%!   assert_same (triunpack (v, flags{1}{:}), triunpack (v, "lower", "nodiag"));
+%! for options = {{"Nodiag", "LOWER"}, {"lower", "hermitian", "nodiag"}, {"HERMITIAN", "NoDiag", "lower"}}
+%!   assert_same (tripack (A, options{1}{:}), v);
+%!   assert_same (triunpack (v, options{1}{:}), triunpack (v, "lower", "nodiag"));
 %! endfor
 %! assert_same (triunpack (v, "nodiag", 3, "lower"), triunpack (v, "lower", "nodiag", 3));
 %! assert_same (triunpack (v, "hermitian", "lower", "nodiag", 3), triunpack (v, "lower", "nodiag", 3));
 %! w = tripack (A);
-%! for flags = {{"upper"}, {"UPPER"}, {"hermitian"}, {"hermitian", "Upper"}}
-%!   assert_same (tripack (A, flags{1}{:}), w);
-%!   assert_same (triunpack (w, flags{1}{:}), triunpack (w));
+%! for options = {{"upper"}, {"UPPER"}, {"hermitian"}, {"hermitian", "Upper"}}
+%!   assert_same (tripack (A, options{1}{:}), w);
+%!   assert_same (triunpack (w, options{1}{:}), triunpack (w));
 %! endfor
 %! assert_same (tripack (C, "hermitian"), tripack (C));
 %! assert_same (tripack (C, "lower", "hermitian"), tripack (C, "lower"));
 
 %!test
 %! ## With "hermitian", each mirrored element is the conjugate of the kept
-%! ## one and the diagonal is kept as it comes; without it, a plain copy.
+%! ## one and the diagonal is real, so each page is Hermitian; without it, a
+%! ## plain copy, the diagonal as it comes.
 %! for cls = {"double", "single"}
 %!   for l = 1:rows (layouts)
-%!     [flags, lower_side, nodiag] = layouts{l, :};
+%!     [options, lower_side, nodiag] = layouts{l, :};
 %!     for n = [9, 67, 300]
 %!       T = n * (n + 1) / 2 - nodiag * n;
 %!       v = cast (complex ((1:T).', -(T:-1:1).' - 0.5), cls{1});
 %!       v = [v, 2 * v];
-%!       H = triunpack (v, flags{:}, "hermitian");
+%!       H = triunpack (v, options{:}, "hermitian");
 %!       assert_same (H, unpacked (v, n, lower_side, nodiag, true, 0));
-%!       S = triunpack (v, flags{:});
+%!       S = triunpack (v, options{:});
 %!       assert_same (S, unpacked (v, n, lower_side, nodiag, false, 0));
 %!       off = ! eye (n);
 %!       for p = 1:2
@@ -262,6 +293,8 @@
 %!         St = Sp.';
 %!         assert (Hp(off), Hc(off));
 %!         assert (Sp(off), St(off));
+%!         assert (ishermitian (Hp));
+%!         assert (all (bits_of (imag (diag (Hp))) == 0));
 %!       endfor
 %!     endfor
 %!   endfor
@@ -269,6 +302,16 @@
 %! assert (triunpack ([1; 2i; 3], "hermitian"), [1, 2i; -2i, 3]);
 %! assert (triunpack ([1; 2i; 3], "lower", "hermitian"), [1, -2i; 2i, 3]);
 %! assert (triunpack (1 + 2i, "nodiag", "hermitian"), [0, 1 + 2i; 1 - 2i, 0]);
+%! ## The diagonal's imaginary parts are +0 whatever came, -0 and NaN too;
+%! ## without "hermitian" they come through.
+%! for cls = {"double", "single"}
+%!   v = cast (complex ([1; 2; 3], [-0; 5; NaN]), cls{1});
+%!   H = triunpack (v, "hermitian");
+%!   assert (bits_of (real (H)), bits_of (cast ([1; 2; 2; 3], cls{1})));
+%!   assert (bits_of (imag (H)), bits_of (cast ([0; -5; 5; 0], cls{1})));
+%!   assert (bits_of (imag (triunpack (v))), bits_of (cast ([-0; 5; 5; NaN], cls{1})));
+%!   assert (ishermitian (triunpack (v, "lower", "hermitian")));
+%! endfor
 
 %!test
 %! ## Signed zeros, infinities, NaN payloads (one signalling) and subnormals
@@ -284,17 +327,17 @@
 %! for t = 1:2
 %!   x = values{t};
 %!   for l = 1:rows (layouts)
-%!     [flags, lower_side, nodiag] = layouts{l, :};
+%!     [options, lower_side, nodiag] = layouts{l, :};
 %!     n = 5 + nodiag;
 %!     A = reshape (x([1:10, 1:10, 1:10, 1:10](1:n*n)), n, n);
-%!     v = tripack (A, flags{:});
+%!     v = tripack (A, options{:});
 %!     assert_same (v, packed (A, lower_side, nodiag));
 %!     assert (any (bits_of (v) == bits_of (x(7))));   # the signalling NaN
-%!     assert_same (triunpack (v, flags{:}), unpacked (v, n, lower_side, nodiag, false, 0));
+%!     assert_same (triunpack (v, options{:}), unpacked (v, n, lower_side, nodiag, false, 0));
 %!     Z = complex (A, flipud (A));
-%!     w = tripack (Z, flags{:});
+%!     w = tripack (Z, options{:});
 %!     assert_same (w, packed (Z, lower_side, nodiag));
-%!     assert_same (triunpack (w, flags{:}), unpacked (w, n, lower_side, nodiag, false, 0));
+%!     assert_same (triunpack (w, options{:}), unpacked (w, n, lower_side, nodiag, false, 0));
 %!   endfor
 %! endfor
 %! snan = typecast (uint64 (9218868437227405313), "double");
@@ -356,3 +399,8 @@
 %!error id=triunpack:invalidDiagonal triunpack ([1; 2; 3], "nodiag", [1 2])
 %!error id=triunpack:invalidDiagonal triunpack ([1; 2; 3], "nodiag", 1i)
 %!error id=triunpack:invalidDiagonal triunpack ([1; 2; 3], "nodiag", zeros (0, 1))
+%!error <^tripack: expected an option after "nodiag" \(tripack takes no diagonal value\), got a 1-by-1 double array\.$> tripack (1, "nodiag", 5)
+%!error <^tripack: expected an option after "lower", which takes no value, got a 1-by-2 double array\.$> tripack (1, "lower", [5 6])
+%!error <^triunpack: expected the diagonal value right after "nodiag", got a 1-by-1 double array after "hermitian"\.$> triunpack ([1; 2; 3], "nodiag", "hermitian", 9)
+%!error <^triunpack: expected an option \("upper", "lower", "nodiag" or "hermitian"\), got a 1-by-1 double array\.$> triunpack ([1; 2; 3], 9)
+%!error <^triunpack: expected an output whose extents other than 0 multiply to at most 9223372036854775807, the host's largest index, got 4294967295-by-4294967295-by-0 double elements\.$> triunpack (zeros (2^63 - 2^31, 0))

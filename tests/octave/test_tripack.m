@@ -76,6 +76,8 @@
 
 %!error <^tripack32: expected a single array, got a double array\.$> tripack32 (1)
 %!error <^tripack64: expected a double array, got an int8 array\.$> tripack64 (int8 (1))
+%!error <^tripack64: expected a double array, got a complex single array\.$> tripack64 (complex (single (1), 1))
+%!error <^tripack32: expected a single array, got a complex double array\.$> tripack32 (1i)
 %!error <^tripack64: expected a full double array, got a sparse logical array\.$> tripack64 (sparse (true))
 %!error <^tripack32: expected at most 1 output, got 2\.$> [a, b] = tripack32 (single (1))
 %!error <^tripack64: expected 1 input \(a square matrix\), got none\.$> tripack64 ()

@@ -100,6 +100,8 @@
 %! assert (triunpack32 (tripack32 (single (A))), single (triu (A) + triu (A, 1).'));
 %! assert (triunpack64 (tripack64 (A)), triu (A) + triu (A, 1).');
 
+%!error <^triunpack64: expected a double array, got a complex single array\.$> triunpack64 (single ([1; 2; 3] + 1i))
+%!error <^triunpack32: expected a single array, got an int8 array\.$> triunpack32 (int8 ([1; 2; 3]))
 %!error <^triunpack64: expected at least 3 elements \(the packed length of order 2, which 2 rows give\), got 2-by-1\.$> triunpack64 ([1; 2])
 %!error <^triunpack32: expected at least 1 element \(the packed length of order 1, which 1 row gives\), got 1-by-0\.$> triunpack32 (zeros (1, 0, "single"))
 %!error <^triunpack32: expected at most 1073741823 rows, got 1073741824\.$> triunpack32 (zeros (2^30, 0, "single"))

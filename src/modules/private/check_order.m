@@ -17,7 +17,7 @@ if n == 0
 end
 if T > flintmax
   error ([name ':orderTooLarge'], ...
-         '%s: expected an order whose packed length is at most flintmax (%s), got N = %s, of packed length %s.', ...
-         name, number_text (flintmax), number_text (n), number_text (T));
+         '%s: expected an order whose packed length is at most flintmax (%s), got N = %s, too large: its packed length exceeds flintmax.', ...
+         name, number_text (flintmax), number_text (n));
 end
 end
