@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <cstdlib>
 #include <system_error>
 #include <vector>
@@ -54,7 +57,7 @@ TEST(ParallelRanges, TheEnvironmentSetsTheCountOfLargeFillsOnly) {
     EXPECT_EQ(tripack::fillThreadCount(large), 1u);
     setThreadVariable("100000");
     EXPECT_EQ(tripack::fillThreadCount(large), tripack::fillThreadLimit);
-    for (const char* unusable : {"0", "-2", "two", "4x", ""}) {
+    for (const char* unusable : {"0", "-2", "two", "4x", "100x", "65abc", " 4", "4 ", "+4", ""}) {
         setThreadVariable(unusable);
         const unsigned count = tripack::fillThreadCount(large);
         EXPECT_GE(count, 1u) << unusable;
@@ -62,5 +65,36 @@ TEST(ParallelRanges, TheEnvironmentSetsTheCountOfLargeFillsOnly) {
     }
     setThreadVariable(nullptr);
 }
+
+TEST(ParallelRanges, OnlyDigitsCountAsAThreadCountAndLargeCountsSaturate) {
+    const struct {
+        const char* text;
+        unsigned count;
+    } cases[] = {{"1", 1},    {"8", 8},       {"064", tripack::fillThreadLimit}, {"65", tripack::fillThreadLimit},
+                 {"99999999999999999999", tripack::fillThreadLimit},
+                 {"0", 0},    {"00", 0},      {"4x", 0},   {"100x", 0}, {"65abc", 0}, {"99999999999999999999x", 0},
+                 {" 4", 0},   {"4 ", 0},      {"+4", 0},   {"-4", 0},   {"", 0},      {nullptr, 0}};
+    for (const auto& c : cases) EXPECT_EQ(tripack::threadCountFromText(c.text), c.count) << (c.text ? c.text : "unset");
+}
+
+#if defined(__linux__)
+TEST(ParallelRanges, TheDefaultCountStaysWithinTheProcessorsTheProcessMayRunOn) {
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &saved)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    setThreadVariable(nullptr);
+    EXPECT_EQ(tripack::usableProcessors(), 1u);
+    EXPECT_EQ(tripack::fillThreadCount(tripack::threadedFillBytes), 1u);
+    ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+}
+#endif
 
 }  // namespace

@@ -9,6 +9,10 @@
 
 #include <cstddef>
 #include <cstdlib>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <exception>
 #include <thread>
 #include <utility>
@@ -31,28 +35,39 @@ inline constexpr unsigned fillThreadLimit = 64;
 #endif
 inline constexpr std::size_t threadedFillBytes = TRIPACK_THREADED_FILL_BYTES;
 
-// TRIPACK_NUM_THREADS as a count from 1 to fillThreadLimit, or 0 when it is
-// unset or not such a number.
-inline unsigned threadCountFromEnvironment() {
-    const char* text = std::getenv("TRIPACK_NUM_THREADS");
+// A thread count as TRIPACK_NUM_THREADS gives it: decimal digits alone,
+// worth at least 1, and counted up to fillThreadLimit; 0 for any other text,
+// which leaves the default in force.
+inline unsigned threadCountFromText(const char* text) {
     if (text == nullptr || *text == '\0') return 0;
-    unsigned long count = 0;
+    unsigned count = 0;
     for (const char* digit = text; *digit != '\0'; ++digit) {
         if (*digit < '0' || *digit > '9') return 0;
-        count = count * 10 + static_cast<unsigned long>(*digit - '0');
-        if (count > fillThreadLimit) return fillThreadLimit;
+        count = count * 10 + static_cast<unsigned>(*digit - '0');
+        if (count > fillThreadLimit) count = fillThreadLimit + 1;  // saturated: the rest still has to be digits
     }
-    return static_cast<unsigned>(count);
+    return count > fillThreadLimit ? fillThreadLimit : count;
+}
+
+// The processors this process may run on: its affinity where the system
+// tells it, which taskset and container limits narrow.
+inline unsigned usableProcessors() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
 }
 
 // How many threads fill an output of `bytes` bytes.
 inline unsigned fillThreadCount(std::size_t bytes) {
     if (bytes < threadedFillBytes) return 1;
-    const unsigned chosen = threadCountFromEnvironment();
+    const unsigned chosen = threadCountFromText(std::getenv("TRIPACK_NUM_THREADS"));
     if (chosen != 0) return chosen;
-    const unsigned hardware = std::thread::hardware_concurrency();
-    if (hardware == 0) return 1;
-    return hardware < defaultFillThreadLimit ? hardware : defaultFillThreadLimit;
+    const unsigned processors = usableProcessors();
+    if (processors == 0) return 1;
+    return processors < defaultFillThreadLimit ? processors : defaultFillThreadLimit;
 }
 
 struct StartStandardThread {
