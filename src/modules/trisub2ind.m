@@ -246,6 +246,7 @@ end
 %!error <^trisub2ind: expected an order whose packed length is at most flintmax \(9007199254740992\), got N = 1e\+300, too large: its packed length exceeds flintmax\.$> trisub2ind (1e300, 1, 1)
 %!error <^trisub2ind: expected an option \("upper", "lower", "nodiag" or "hermitian"\), got "diag"\.$> trisub2ind (3, 1, 1, "diag")
 %!error <^trisub2ind: expected an option \("upper", "lower", "nodiag" or "hermitian"\), got a 1-by-1 cell array\.$> trisub2ind (3, 1, 1, {"lower"})
+%!error <^trisub2ind: expected an option \("upper", "lower", "nodiag" or "hermitian"\), got an 8-by-1 cell array\.$> trisub2ind (3, 1, 1, cell (8, 1))
 %!error <^trisub2ind: expected each option at most once, got "lower" twice\.$> trisub2ind (3, 1, 1, "lower", "LOWER")
 %!error <^trisub2ind: expected "upper" or "lower", got both\.$> trisub2ind (3, 1, 1, "upper", "lower")
 %!error <^trisub2ind: expected an element off the diagonal with "nodiag", got \(2, 2\) at element 1\.$> trisub2ind (3, 2, 2, "nodiag")

@@ -10,6 +10,20 @@ else
   if isnumeric (x) && ~isreal (x)
     kind = ['complex ' kind];
   end
-  text = sprintf ('a %s %s array', size_text (x), kind);
+  shape = size_text (x);
+  text = sprintf ('%s %s %s array', article_for (size (x, 1)), shape, kind);
+end
+end
+
+function article = article_for (number)
+% "an 8-by-1", "an 11-by-2", "an 18000-by-1", "a 110-by-1": the article the
+% first extent takes when read out.
+digits = sprintf ('%d', number);
+leading = str2double (digits(1:min (2, numel (digits))));
+eleven_or_eighteen = numel (digits) >= 2 && any (leading == [11, 18]) && mod (numel (digits), 3) == 2;
+if digits(1) == '8' || eleven_or_eighteen
+  article = 'an';
+else
+  article = 'a';
 end
 end
