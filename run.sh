@@ -111,19 +111,17 @@ run_ctest() {  # run_ctest PRESET [CTEST_OPTION ...]
 # Windows on x86-64 and on 32-bit x86 (run under Wine) and for ARM64 (run
 # under QEMU); then one summary over all of them.
 run_tests() {
-    local skip_largest=()
-    [ "${TRIPACK_SKIP_LARGEST:-0}" = 1 ] && skip_largest=(--label-exclude largest)
+    local largest=()
+    [ "${TRIPACK_SKIP_LARGEST:-0}" = 1 ] && largest=(-DTRIPACK_LARGEST_TEST=OFF)
     local preset
-    for preset in default portable fuzz x86-32 windows-x86-64 windows-i686 arm64; do
+    build default "${largest[@]}"
+    run_ctest default
+    for preset in portable fuzz x86-32 windows-x86-64 windows-i686 arm64; do
         build "$preset"
-        if [ "$preset" = default ]; then
-            run_ctest "$preset" "${skip_largest[@]}"
-        else
-            run_ctest "$preset"
-        fi
+        run_ctest "$preset"
     done
     echo
-    [ ${#skip_largest[@]} -eq 0 ] || echo "Left out with TRIPACK_SKIP_LARGEST=1: the largest-order test."
+    [ ${#largest[@]} -eq 0 ] || echo "Left out with TRIPACK_SKIP_LARGEST=1: the largest-order test."
     python3 tests/tools/summarize_results.py "${results[@]}"
 }
 

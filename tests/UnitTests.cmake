@@ -1,0 +1,110 @@
+# The unit tests on GoogleTest, included by tests/CMakeLists.txt where it is found.
+
+# The general kernels' tests: every layout, width and page count, on one
+# thread and on several.
+set(TRIPACK_PAGE_KERNEL_TESTS packed_layouts_test.cpp parallel_ranges_test.cpp pack_pages_test.cpp
+  unpack_pages_test.cpp)
+
+# One unit-test program; FLAVOUR "sanitized" builds it with ASan and UBSan,
+# and with the portable kernels behind the gateways, so both paths run there.
+# That flavour leaves out the kernel tests: kernels_sanitized below runs them
+# under the same checks for every path. It samples the row counts of the
+# exhaustive order-derivation test, as every flavour does with
+# TRIPACK_SAMPLED_TESTS (for builds whose tests run emulated).
+function(tripack_add_unit_tests name flavour)
+  add_executable(${name}
+    packed_layout_test.cpp
+    width_named_pack_gateway_test.cpp
+    order_derivation_test.cpp
+    width_named_unpack_gateway_test.cpp
+    general_gateways_test.cpp
+    size_messages_test.cpp
+    host/test_host.cpp)
+  if(NOT flavour STREQUAL "sanitized")
+    target_sources(${name} PRIVATE kernels_test.cpp ${TRIPACK_PAGE_KERNEL_TESTS})
+  endif()
+  tripack_add_test_gateways(${name} objects)
+  target_include_directories(${name} BEFORE PRIVATE host .)
+  target_link_libraries(${name} PRIVATE tripack_layout GTest::gtest_main)
+  if(TRIPACK_LAPACK_TESTS)
+    target_sources(${name} PRIVATE lapack_oracle_test.cpp)
+    target_link_libraries(${name} PRIVATE LAPACK::LAPACK)
+  endif()
+  tripack_warnings(${name})
+  if(TRIPACK_SAMPLED_TESTS OR flavour STREQUAL "sanitized")
+    target_compile_definitions(${name} PRIVATE TRIPACK_SAMPLED_TESTS=1)
+  endif()
+  if(flavour STREQUAL "sanitized")
+    foreach(target IN LISTS objects ITEMS ${name})
+      target_compile_options(${target} PRIVATE ${TRIPACK_SANITIZER_FLAGS})
+      target_compile_definitions(${target} PRIVATE TRIPACK_FORCE_PORTABLE=1)
+    endforeach()
+    target_link_options(${name} PRIVATE ${TRIPACK_SANITIZER_FLAGS})
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "unit;${flavour}")
+endfunction()
+
+tripack_add_unit_tests(unit_tests plain)
+if(TRIPACK_SANITIZED_TESTS)
+  tripack_add_unit_tests(unit_tests_sanitized sanitized)
+  # The kernel tests alone, with every path the build has: the portable and
+  # vector kernels, and the strided ones.
+  add_executable(kernels_sanitized kernels_test.cpp ${TRIPACK_PAGE_KERNEL_TESTS})
+  target_include_directories(kernels_sanitized BEFORE PRIVATE .)
+  target_link_libraries(kernels_sanitized PRIVATE tripack_layout GTest::gtest_main)
+  target_compile_options(kernels_sanitized PRIVATE ${TRIPACK_SANITIZER_FLAGS})
+  target_link_options(kernels_sanitized PRIVATE ${TRIPACK_SANITIZER_FLAGS})
+  tripack_warnings(kernels_sanitized)
+  add_test(NAME kernels_sanitized COMMAND kernels_sanitized)
+  set_tests_properties(unit_tests_sanitized kernels_sanitized PROPERTIES
+    LABELS "unit;sanitized"
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1")
+
+  # The general kernels under ThreadSanitizer, on several threads.
+  add_executable(kernels_thread_sanitized ${TRIPACK_PAGE_KERNEL_TESTS})
+  target_include_directories(kernels_thread_sanitized BEFORE PRIVATE .)
+  target_link_libraries(kernels_thread_sanitized PRIVATE tripack_layout GTest::gtest_main)
+  target_compile_options(kernels_thread_sanitized PRIVATE -fsanitize=thread -g)
+  target_link_options(kernels_thread_sanitized PRIVATE -fsanitize=thread)
+  tripack_warnings(kernels_thread_sanitized)
+  add_test(NAME kernels_thread_sanitized COMMAND kernels_thread_sanitized)
+  set_tests_properties(kernels_thread_sanitized PROPERTIES
+    LABELS "unit;sanitized" ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1")
+endif()
+
+# The help files of the functions functions.txt lists and the README list
+# the closed set of mnemonics. It reads the source tree, so it runs where the
+# build runs.
+if(NOT CMAKE_CROSSCOMPILING)
+  add_executable(mnemonic_list_test mnemonic_list_test.cpp)
+  target_link_libraries(mnemonic_list_test PRIVATE tripack_layout GTest::gtest_main)
+  list(JOIN TRIPACK_FUNCTIONS " " listed_functions)
+  target_compile_definitions(mnemonic_list_test PRIVATE TRIPACK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                             TRIPACK_LISTED_FUNCTIONS="${listed_functions}")
+  tripack_warnings(mnemonic_list_test)
+  add_test(NAME mnemonic_list COMMAND mnemonic_list_test)
+  set_tests_properties(mnemonic_list PROPERTIES LABELS unit)
+endif()
+
+# Each width-named help file is its template's rendering; the failure says
+# how to rewrite them.
+if(NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME width_named_help_rendered
+    COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" -DMODE=check
+            -P "${PROJECT_SOURCE_DIR}/cmake/RenderWidthHelp.cmake")
+  set_tests_properties(width_named_help_rendered PROPERTIES LABELS unit)
+endif()
+
+# The largest order, through the test host: about 13 GB, so it runs alone,
+# and only where asked for (TRIPACK_LARGEST_TEST). A 32-bit address space
+# cannot hold it, and cross builds (run under Wine or QEMU) leave it out.
+if(TRIPACK_LARGEST_TEST AND CMAKE_SIZEOF_VOID_P EQUAL 8 AND NOT CMAKE_CROSSCOMPILING)
+  add_executable(largest_order_test largest_order_test.cpp host/test_host.cpp)
+  tripack_add_test_gateways(largest_order_test largest_objects)
+  target_include_directories(largest_order_test BEFORE PRIVATE host .)
+  target_link_libraries(largest_order_test PRIVATE tripack_layout GTest::gtest_main)
+  tripack_warnings(largest_order_test)
+  add_test(NAME largest_order COMMAND largest_order_test)
+  set_tests_properties(largest_order PROPERTIES LABELS largest RUN_SERIAL TRUE TIMEOUT 1800)
+endif()
