@@ -9,11 +9,11 @@
 //
 // Row names are direction/type/method/order; ratio_table.py divides each
 // row's median by the reference rows of the same direction, type and order.
-#include "kernels/upper_pack_walk.h"
-#include "kernels/upper_unpack_walk.h"
-#include "reference_walks.h"
-
 #include "kernels/huge_pages.h"
+#include "kernels/pack_walk.h"
+#include "kernels/strided_walk.h"
+#include "kernels/unpack_walk.h"
+#include "reference_walks.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
@@ -44,6 +44,8 @@ constexpr std::int32_t largestWalkOrder = 8192;
 // every large block at the same offset within its page, where glibc's
 // memcpy is at its fastest.
 constexpr std::size_t shiftBytes = 16;
+
+std::size_t sizeOf(std::int32_t order) { return static_cast<std::size_t>(order); }
 
 std::size_t squareOf(std::int32_t order) {
     return static_cast<std::size_t>(order) * static_cast<std::size_t>(order);
@@ -186,10 +188,12 @@ void registerOrder(const std::string& type, std::int32_t n) {
     addShifted(pack + "memcpy16", length);
     add(pack + "stream", [=](benchmark::State& s) { measure<Element>(s, length, length, stream(length)); });
     addWithFresh(pack + "kernel", square, length,
-                 [n](const Element* in, Element* out) { tripack::packUpperTriangle(in, out, n); });
+                 [n](const Element* in, Element* out) {
+                     tripack::packPages(in, out, sizeof(Element), sizeOf(n), 1, tripack::Layout{}, 1);
+                 });
     add(pack + "strided", [=](benchmark::State& s) {
         measure<Element>(s, 2 * square, length, [n](const Element* in, Element* out) {
-            tripack::packUpperTriangleStrided(in, 2, out, n);
+            tripack::packStrided(in, 2, out, sizeOf(n));
         });
     });
     add(pack + "walk", [=](benchmark::State& s) {
@@ -207,15 +211,18 @@ void registerOrder(const std::string& type, std::int32_t n) {
     addShifted(unpack + "memcpy16", square);
     add(unpack + "stream", [=](benchmark::State& s) { measure<Element>(s, square, square, stream(square)); });
     addWithFresh(unpack + "kernel", length, square,
-                 [n](const Element* in, Element* out) { tripack::unpackSymmetric(in, out, n); });
+                 [n](const Element* in, Element* out) {
+                     tripack::unpackPages(in, out, sizeof(Element), sizeOf(n), 1, tripack::Layout{}, false, nullptr, 1);
+                 });
     add(unpack + "strided", [=](benchmark::State& s) {
         measure<Element>(s, 2 * length, square, [n](const Element* in, Element* out) {
-            tripack::unpackSymmetricStrided(in, 2, out, n);
+            tripack::unpackStrided(in, 2, out, sizeOf(n));
         });
     });
     add(unpack + "portable", [=](benchmark::State& s) {
         measure<Element>(s, length, square, [n](const Element* in, Element* out) {
-            tripack::kernels::unpackPortable(in, out, n);
+            tripack::pagewalk::unpackPagesBy<tripack::pagewalk::OnePath<tripack::pagewalk::PortablePageMoves>>(
+                in, out, sizeof(Element), sizeOf(n), 1, tripack::Layout{}, false, nullptr, 1);
         });
     });
     add(unpack + "lapack", [=](benchmark::State& s) {

@@ -117,22 +117,34 @@ void unpackGeneral(const PageWalk& page, std::size_t length, std::size_t pages, 
     });
 }
 
-template <std::size_t width>
-void unpackAnyPath(const PageWalk& page, std::size_t length, std::size_t pages, unsigned threads) {
+// The path each output takes.
+struct AnyPath {
+    template <std::size_t width>
+    static void unpack(const PageWalk& page, std::size_t length, std::size_t pages, unsigned threads) {
 #if defined(TRIPACK_HAVE_SSE2)
-    // Whole lines of the output lie on 16-byte boundaries only when its
-    // elements do.
-    if (reinterpret_cast<std::uintptr_t>(page.full) % std::min<std::size_t>(width, 16) == 0) {
-        unpackGeneral<Sse2PageMoves<width>, width>(page, length, pages, threads);
-        return;
-    }
-    unpackGeneral<PortablePageMoves<width>, width>(page, length, pages, threads);
+        // Whole lines of the output lie on 16-byte boundaries only when its
+        // elements do.
+        if (reinterpret_cast<std::uintptr_t>(page.full) % std::min<std::size_t>(width, 16) == 0) {
+            unpackGeneral<Sse2PageMoves<width>, width>(page, length, pages, threads);
+            return;
+        }
+        unpackGeneral<PortablePageMoves<width>, width>(page, length, pages, threads);
 #elif defined(TRIPACK_HAVE_NEON)
-    unpackGeneral<NeonPageMoves<width>, width>(page, length, pages, threads);
+        unpackGeneral<NeonPageMoves<width>, width>(page, length, pages, threads);
 #else
-    unpackGeneral<PortablePageMoves<width>, width>(page, length, pages, threads);
+        unpackGeneral<PortablePageMoves<width>, width>(page, length, pages, threads);
 #endif
-}
+    }
+};
+
+// One path whatever the output, for the tests and benchmarks to take each.
+template <template <std::size_t> class Moves>
+struct OnePath {
+    template <std::size_t width>
+    static void unpack(const PageWalk& page, std::size_t length, std::size_t pages, unsigned threads) {
+        unpackGeneral<Moves<width>, width>(page, length, pages, threads);
+    }
+};
 
 // The element walk that defines the results, for the widths and orders no
 // other walk takes.
@@ -161,30 +173,38 @@ inline void unpackByElements(const void* packed, void* full, std::size_t width, 
     }
 }
 
+// unpackPages on the paths Path chooses.
+template <typename Path>
+void unpackPagesBy(const void* packed, void* full, std::size_t width, std::size_t order, std::size_t pages,
+                   Layout layout, bool conjugateMirror, const void* diagonalValue, unsigned threads) {
+    if (order == 0 || pages == 0) return;
+    std::size_t length = 0;
+    layoutLength(order, layout.diagonal, length);
+    const bool panelWidth = width == 1 || width == 2 || width == 4 || width == 8 || width == 16;
+    if (!panelWidth) {
+        unpackByElements(packed, full, width, order, pages, layout, conjugateMirror, diagonalValue);
+        return;
+    }
+    const PageWalk page{static_cast<const unsigned char*>(packed), static_cast<unsigned char*>(full), order, layout,
+                        static_cast<unsigned char>(conjugateMirror ? 0x80u : 0u),
+                        static_cast<const unsigned char*>(diagonalValue)};
+    switch (width) {
+        case 1: Path::template unpack<1>(page, length, pages, threads); break;
+        case 2: Path::template unpack<2>(page, length, pages, threads); break;
+        case 4: Path::template unpack<4>(page, length, pages, threads); break;
+        case 8: Path::template unpack<8>(page, length, pages, threads); break;
+        default: Path::template unpack<16>(page, length, pages, threads); break;
+    }
+}
+
 }  // namespace pagewalk
 
 // Unpacks `pages` packed vectors of `order`, each after the one before in
 // `packed`, into as many n-by-n pages of `full`, on up to `threads` threads.
 inline void unpackPages(const void* packed, void* full, std::size_t width, std::size_t order, std::size_t pages,
                         Layout layout, bool conjugateMirror, const void* diagonalValue, unsigned threads) {
-    if (order == 0 || pages == 0) return;
-    std::size_t length = 0;
-    layoutLength(order, layout.diagonal, length);
-    const bool panelWidth = width == 1 || width == 2 || width == 4 || width == 8 || width == 16;
-    if (!panelWidth) {
-        pagewalk::unpackByElements(packed, full, width, order, pages, layout, conjugateMirror, diagonalValue);
-        return;
-    }
-    const pagewalk::PageWalk page{static_cast<const unsigned char*>(packed), static_cast<unsigned char*>(full), order,
-                                  layout, static_cast<unsigned char>(conjugateMirror ? 0x80u : 0u),
-                                  static_cast<const unsigned char*>(diagonalValue)};
-    switch (width) {
-        case 1: pagewalk::unpackAnyPath<1>(page, length, pages, threads); break;
-        case 2: pagewalk::unpackAnyPath<2>(page, length, pages, threads); break;
-        case 4: pagewalk::unpackAnyPath<4>(page, length, pages, threads); break;
-        case 8: pagewalk::unpackAnyPath<8>(page, length, pages, threads); break;
-        default: pagewalk::unpackAnyPath<16>(page, length, pages, threads); break;
-    }
+    pagewalk::unpackPagesBy<pagewalk::AnyPath>(packed, full, width, order, pages, layout, conjugateMirror,
+                                               diagonalValue, threads);
 }
 
 }  // namespace tripack
