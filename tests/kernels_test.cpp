@@ -202,11 +202,17 @@ void checkStridedKernels() {
         reference::packBySequentialWalk(full.data(), repacked.data(), n);
         for (const std::ptrdiff_t stride : {1, 2, 3}) {
             const auto spreadPacked = interleaved(packed, stride);
-            SkewedBuffer<Element> unpackOutput(count, static_cast<std::size_t>(n) % lineElements<Element>);
-            tripack::unpackStrided(spreadPacked.data(), stride, unpackOutput.data, sizeOf(n));
-            ASSERT_EQ(testdata::bitsOf(unpackOutput.contents()), testdata::bitsOf(unpacked))
-                << "unpack, order " << n << ", stride " << stride;
-            ASSERT_TRUE(unpackOutput.slackUntouched()) << "unpack, order " << n << ", stride " << stride;
+            for (const bool streaming : {false, true}) {
+                for (const std::size_t skew : {std::size_t{0}, sizeOf(n) % lineElements<Element>, std::size_t{1}}) {
+                    SkewedBuffer<Element> unpackOutput(count, skew);
+                    tripack::unpackStridedWith(spreadPacked.data(), stride, unpackOutput.data, sizeOf(n), streaming);
+                    const std::string where = "unpack, order " + std::to_string(n) + ", stride " +
+                                              std::to_string(stride) + (streaming ? ", streaming" : "") +
+                                              ", skew " + std::to_string(skew);
+                    ASSERT_EQ(testdata::bitsOf(unpackOutput.contents()), testdata::bitsOf(unpacked)) << where;
+                    ASSERT_TRUE(unpackOutput.slackUntouched()) << where;
+                }
+            }
 
             const auto spreadFull = interleaved(full, stride);
             SkewedBuffer<Element> packOutput(packed.size(), 1);
