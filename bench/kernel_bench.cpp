@@ -9,13 +9,13 @@
 //
 // Row names are direction/type/method/order; ratio_table.py divides each
 // row's median by the reference rows of the same direction, type and order.
-#include "kernels/upper_pack_walk.h"
-#include "kernels/upper_unpack_walk.h"
+#include "bench_support.h"
+#include "kernels/huge_pages.h"
+#include "kernels/pack_walk.h"
+#include "kernels/strided_walk.h"
+#include "kernels/unpack_walk.h"
 #include "reference_walks.h"
 
-#include "kernels/huge_pages.h"
-
-#include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,16 +44,23 @@ constexpr std::int32_t largestWalkOrder = 8192;
 // memcpy is at its fastest.
 constexpr std::size_t shiftBytes = 16;
 
+std::size_t sizeOf(std::int32_t order) { return static_cast<std::size_t>(order); }
+
 std::size_t squareOf(std::int32_t order) {
     return static_cast<std::size_t>(order) * static_cast<std::size_t>(order);
 }
 
-// Page-touched buffers, so that no row pays for first-touch faults.
 template <typename Element>
-std::unique_ptr<Element[]> touchedBuffer(std::size_t count) {
-    std::unique_ptr<Element[]> buffer(new Element[count]);
-    for (std::size_t i = 0; i < count; ++i) buffer[i] = static_cast<Element>(i & 1023);
-    return buffer;
+benchsupport::Buffer touchedElements(std::size_t count) {
+    return benchsupport::touchedBytes(count * sizeof(Element), benchsupport::Placement::asAllocated);
+}
+
+// A run on elements, as one on their bytes.
+template <typename Element, typename Run>
+auto onBytes(const Run& run) {
+    return [run](const unsigned char* from, unsigned char* to) {
+        run(reinterpret_cast<const Element*>(from), reinterpret_cast<Element*>(to));
+    };
 }
 
 // memcpy with non-temporal stores throughout, whatever the size: what one
@@ -112,22 +118,17 @@ void lapackUnpackAndMirror(const Element* packed, Element* full, int order) {
 
 template <typename Element, typename Run>
 void measure(benchmark::State& state, std::size_t inputCount, std::size_t outputCount, Run run) {
-    const auto input = touchedBuffer<Element>(inputCount);
-    const auto output = touchedBuffer<Element>(outputCount);
-    for (auto _ : state) {
-        run(input.get(), output.get());
-        benchmark::DoNotOptimize(output.get());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(outputCount * sizeof(Element)));
+    const auto input = touchedElements<Element>(inputCount);
+    const auto output = touchedElements<Element>(outputCount);
+    benchsupport::timeRuns(state, input.get(), output.get(), outputCount * sizeof(Element), onBytes<Element>(run));
 }
 
 // Each iteration writes a new mapping, at the 16-byte offset a large malloc
 // block has, so its page faults are timed as a host's new output pays them.
 template <typename Element, typename Run>
 void measureFresh(benchmark::State& state, std::size_t inputCount, std::size_t outputCount, bool huge, Run run) {
-    const auto input = touchedBuffer<Element>(inputCount);
+    const auto input = touchedElements<Element>(inputCount);
+    const auto* in = reinterpret_cast<const Element*>(input.get());
     const std::size_t bytes = outputCount * sizeof(Element) + 16;
     for (auto _ : state) {
         state.PauseTiming();
@@ -139,7 +140,7 @@ void measureFresh(benchmark::State& state, std::size_t inputCount, std::size_t o
         auto* output = reinterpret_cast<Element*>(static_cast<unsigned char*>(mapping) + 16);
         if (huge) tripack::adviseHugePages(output, outputCount * sizeof(Element));
         state.ResumeTiming();
-        run(input.get(), output);
+        run(in, output);
         benchmark::DoNotOptimize(output);
         benchmark::ClobberMemory();
         state.PauseTiming();
@@ -154,11 +155,7 @@ template <typename Element>
 void registerOrder(const std::string& type, std::int32_t n) {
     const std::size_t length = static_cast<std::size_t>(tripack::packedLength(n));
     const std::size_t square = squareOf(n);
-    const auto add = [&](const std::string& name, auto body) {
-        benchmark::RegisterBenchmark((name + "/" + std::to_string(n)).c_str(), body)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-    };
+    const auto add = [&](const std::string& name, auto body) { benchsupport::addRow(name, sizeOf(n), body); };
     const auto copy = [](std::size_t count, std::size_t shift = 0) {
         return [count, shift](const Element* from, Element* to) {
             std::memcpy(reinterpret_cast<unsigned char*>(to) + shift, from, count * sizeof(Element));
@@ -186,10 +183,12 @@ void registerOrder(const std::string& type, std::int32_t n) {
     addShifted(pack + "memcpy16", length);
     add(pack + "stream", [=](benchmark::State& s) { measure<Element>(s, length, length, stream(length)); });
     addWithFresh(pack + "kernel", square, length,
-                 [n](const Element* in, Element* out) { tripack::packUpperTriangle(in, out, n); });
+                 [n](const Element* in, Element* out) {
+                     tripack::packPages(in, out, sizeof(Element), sizeOf(n), 1, tripack::Layout{}, 1);
+                 });
     add(pack + "strided", [=](benchmark::State& s) {
         measure<Element>(s, 2 * square, length, [n](const Element* in, Element* out) {
-            tripack::packUpperTriangleStrided(in, 2, out, n);
+            tripack::packStrided(in, 2, out, sizeOf(n));
         });
     });
     add(pack + "walk", [=](benchmark::State& s) {
@@ -207,15 +206,18 @@ void registerOrder(const std::string& type, std::int32_t n) {
     addShifted(unpack + "memcpy16", square);
     add(unpack + "stream", [=](benchmark::State& s) { measure<Element>(s, square, square, stream(square)); });
     addWithFresh(unpack + "kernel", length, square,
-                 [n](const Element* in, Element* out) { tripack::unpackSymmetric(in, out, n); });
+                 [n](const Element* in, Element* out) {
+                     tripack::unpackPages(in, out, sizeof(Element), sizeOf(n), 1, tripack::Layout{}, false, nullptr, 1);
+                 });
     add(unpack + "strided", [=](benchmark::State& s) {
         measure<Element>(s, 2 * length, square, [n](const Element* in, Element* out) {
-            tripack::unpackSymmetricStrided(in, 2, out, n);
+            tripack::unpackStrided(in, 2, out, sizeOf(n));
         });
     });
     add(unpack + "portable", [=](benchmark::State& s) {
         measure<Element>(s, length, square, [n](const Element* in, Element* out) {
-            tripack::kernels::unpackPortable(in, out, n);
+            tripack::pagewalk::unpackPagesBy<tripack::pagewalk::OnePath<tripack::pagewalk::PortablePageMoves>>(
+                in, out, sizeof(Element), sizeOf(n), 1, tripack::Layout{}, false, nullptr, 1);
         });
     });
     add(unpack + "lapack", [=](benchmark::State& s) {
@@ -238,8 +240,5 @@ int main(int argc, char** argv) {
         registerOrder<float>("single", n);
         registerOrder<double>("double", n);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runRows(argc, argv);
 }

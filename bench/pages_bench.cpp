@@ -7,17 +7,12 @@
 // Row names are direction/type/method/order, method being layout-tN or
 // memcpy; pages_table.py divides each row's median by memcpy's of the same
 // direction, type and order, and by the upper layout's on as many threads.
-#include "kernels/huge_pages.h"
+#include "bench_support.h"
 #include "kernels/pack_walk.h"
 #include "kernels/unpack_walk.h"
 
-#include <benchmark/benchmark.h>
-
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <string>
 
 namespace {
@@ -38,38 +33,14 @@ const NamedLayout layouts[] = {
 
 const unsigned threadCounts[] = {1, 2, 4, 8};
 
-struct AlignedDelete {
-    void operator()(unsigned char* bytes) const { ::operator delete(bytes, std::align_val_t{tripack::hugePageBytes}); }
-};
-using Buffer = std::unique_ptr<unsigned char[], AlignedDelete>;
-
-// Page-touched bytes, so that no row pays for first-touch faults; outputs
-// advised huge pages before the first touch, as the gateways advise theirs.
-Buffer touchedBytes(std::size_t bytes, bool output) {
-    Buffer buffer(static_cast<unsigned char*>(::operator new(bytes, std::align_val_t{tripack::hugePageBytes})));
-    if (output) tripack::adviseHugePages(buffer.get(), bytes);
-    for (std::size_t i = 0; i < bytes; ++i) buffer[i] = static_cast<unsigned char>(i * 7);
-    return buffer;
-}
-
-template <typename Run>
-void measure(benchmark::State& state, std::size_t inputBytes, std::size_t outputBytes, Run run) {
-    const auto input = touchedBytes(inputBytes, false);
-    const auto output = touchedBytes(outputBytes, true);
-    for (auto _ : state) {
-        run(input.get(), output.get());
-        benchmark::DoNotOptimize(output.get());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(outputBytes));
-}
-
+// Outputs advised huge pages, as the gateways advise theirs.
 template <typename Run>
 void add(const std::string& name, std::size_t order, std::size_t inputBytes, std::size_t outputBytes, Run run) {
-    benchmark::RegisterBenchmark((name + "/" + std::to_string(order)).c_str(),
-                                 [=](benchmark::State& state) { measure(state, inputBytes, outputBytes, run); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    benchsupport::addRow(name, order, [=](benchmark::State& state) {
+        const auto input = benchsupport::touchedBytes(inputBytes, benchsupport::Placement::onHugePage);
+        const auto output = benchsupport::touchedBytes(outputBytes, benchsupport::Placement::onAdvisedHugePage);
+        benchsupport::timeRuns(state, input.get(), output.get(), outputBytes, run);
+    });
 }
 
 void registerOrder(const std::string& type, std::size_t width, std::size_t order, bool packToo) {
@@ -120,8 +91,5 @@ int main(int argc, char** argv) {
     }
     // Where threads start to pay: outputs of 128 KiB to 32 MiB.
     for (const std::size_t order : {128, 256, 512, 724, 1024, 1448, 2048}) registerOrder("double", 8, order, false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runRows(argc, argv);
 }

@@ -1,11 +1,14 @@
-// Every kernel and path against the sequential walks, bit for bit: all small
-// orders, odd orders around the panel, chunk and line sizes, both element
-// types, outputs at every element offset within a cache line and inputs off
-// the 16-byte grid, strided inputs, and special values through every path.
-#include "kernels/upper_pack_walk.h"
-#include "kernels/upper_unpack_walk.h"
+// The width-named modules' kernels, the page walks on one page of the upper
+// layout and the strided walks, against the sequential walks, bit for bit:
+// every path of each, all small orders, odd orders around the panel, chunk
+// and line sizes, both element types, outputs at every element offset
+// within a cache line and inputs off the 16-byte grid, strided inputs, and
+// special values through every path.
+#include "kernels/pack_walk.h"
+#include "kernels/strided_walk.h"
 #include "reference_walks.h"
 #include "test_data.h"
+#include "unpack_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -20,7 +24,7 @@
 namespace {
 
 template <typename Element>
-using Kernel = void (*)(const Element*, Element*, std::int32_t);
+using Kernel = std::function<void(const Element*, Element*, std::int32_t)>;
 
 template <typename Element>
 struct NamedKernel {
@@ -28,26 +32,38 @@ struct NamedKernel {
     Kernel<Element> run;
 };
 
+std::size_t sizeOf(std::int32_t order) { return static_cast<std::size_t>(order); }
+
 template <typename Element>
 std::vector<NamedKernel<Element>> unpackKernels() {
-    std::vector<NamedKernel<Element>> kernels = {
-        {"dispatched", tripack::unpackSymmetric<Element>},
-        {"portable", tripack::kernels::unpackPortable<Element>},
-    };
-#if defined(TRIPACK_HAVE_NEON)
-    kernels.push_back({"neon", tripack::kernels::unpackNeon<Element>});
-#endif
+    std::vector<NamedKernel<Element>> kernels;
+    for (const unpackpaths::Path& path : unpackpaths::everyPath()) {
+        const unpackpaths::UnpackPages unpack = path.unpack;
+        kernels.push_back({path.name, [unpack](const Element* packed, Element* full, std::int32_t order) {
+                               unpack(packed, full, sizeof(Element), sizeOf(order), 1, tripack::Layout{}, false,
+                                      nullptr, 1);
+                           }});
+    }
     return kernels;
 }
 
 template <typename Element>
 std::vector<NamedKernel<Element>> packKernels() {
+    const auto withStores = [](bool streaming) {
+        return [streaming](const Element* full, Element* packed, std::int32_t order) {
+            tripack::kernels::packPagesWith(full, packed, sizeof(Element), sizeOf(order), 1, tripack::Layout{}, 1,
+                                            streaming);
+        };
+    };
     std::vector<NamedKernel<Element>> kernels = {
-        {"dispatched", tripack::packUpperTriangle<Element>},
-        {"by columns", tripack::kernels::packByColumns<Element>},
+        {"dispatched",
+         [](const Element* full, Element* packed, std::int32_t order) {
+             tripack::packPages(full, packed, sizeof(Element), sizeOf(order), 1, tripack::Layout{}, 1);
+         }},
+        {"by columns", withStores(false)},
     };
 #if defined(TRIPACK_HAVE_SSE2)
-    kernels.push_back({"streaming", tripack::kernels::packStreaming<Element>});
+    kernels.push_back({"streaming", withStores(true)});
 #endif
     return kernels;
 }
@@ -105,7 +121,7 @@ SkewedBuffer<Element> copyToSkewed(const std::vector<Element>& values, std::size
 std::size_t squareOf(std::int32_t n) { return static_cast<std::size_t>(n) * static_cast<std::size_t>(n); }
 
 template <typename Element>
-void expectUnpackedLikeTheWalk(const std::vector<Element>& packed, std::int32_t n, Kernel<Element> kernel,
+void expectUnpackedLikeTheWalk(const std::vector<Element>& packed, std::int32_t n, const Kernel<Element>& kernel,
                                const std::string& name, const std::vector<std::size_t>& outputSkews) {
     std::vector<Element> expected(squareOf(n));
     reference::unpackBySequentialWalk(packed.data(), expected.data(), n);
@@ -186,15 +202,21 @@ void checkStridedKernels() {
         reference::packBySequentialWalk(full.data(), repacked.data(), n);
         for (const std::ptrdiff_t stride : {1, 2, 3}) {
             const auto spreadPacked = interleaved(packed, stride);
-            SkewedBuffer<Element> unpackOutput(count, static_cast<std::size_t>(n) % lineElements<Element>);
-            tripack::unpackSymmetricStrided(spreadPacked.data(), stride, unpackOutput.data, n);
-            ASSERT_EQ(testdata::bitsOf(unpackOutput.contents()), testdata::bitsOf(unpacked))
-                << "unpack, order " << n << ", stride " << stride;
-            ASSERT_TRUE(unpackOutput.slackUntouched()) << "unpack, order " << n << ", stride " << stride;
+            for (const bool streaming : {false, true}) {
+                for (const std::size_t skew : {std::size_t{0}, sizeOf(n) % lineElements<Element>, std::size_t{1}}) {
+                    SkewedBuffer<Element> unpackOutput(count, skew);
+                    tripack::unpackStridedWith(spreadPacked.data(), stride, unpackOutput.data, sizeOf(n), streaming);
+                    const std::string where = "unpack, order " + std::to_string(n) + ", stride " +
+                                              std::to_string(stride) + (streaming ? ", streaming" : "") +
+                                              ", skew " + std::to_string(skew);
+                    ASSERT_EQ(testdata::bitsOf(unpackOutput.contents()), testdata::bitsOf(unpacked)) << where;
+                    ASSERT_TRUE(unpackOutput.slackUntouched()) << where;
+                }
+            }
 
             const auto spreadFull = interleaved(full, stride);
             SkewedBuffer<Element> packOutput(packed.size(), 1);
-            tripack::packUpperTriangleStrided(spreadFull.data(), stride, packOutput.data, n);
+            tripack::packStrided(spreadFull.data(), stride, packOutput.data, sizeOf(n));
             ASSERT_EQ(testdata::bitsOf(packOutput.contents()), testdata::bitsOf(repacked))
                 << "pack, order " << n << ", stride " << stride;
             ASSERT_TRUE(packOutput.slackUntouched()) << "pack, order " << n << ", stride " << stride;
@@ -223,7 +245,7 @@ void checkSpecialValues() {
             expectUnpackedLikeTheWalk(packed, n, kernel.run, kernel.name, {0, 1, lineElements<Element> - 1});
         }
         std::vector<Element> unpacked(squareOf(n));
-        tripack::unpackSymmetricStrided(interleaved(packed, 2).data(), 2, unpacked.data(), n);
+        tripack::unpackStrided(interleaved(packed, 2).data(), 2, unpacked.data(), sizeOf(n));
         std::vector<Element> expected(squareOf(n));
         reference::unpackBySequentialWalk(packed.data(), expected.data(), n);
         EXPECT_EQ(testdata::bitsOf(unpacked), testdata::bitsOf(expected)) << "strided unpack, order " << n;
@@ -234,7 +256,7 @@ void checkSpecialValues() {
             EXPECT_EQ(testdata::bitsOf(repacked), testdata::bitsOf(packed)) << kernel.name << ", order " << n;
         }
         std::vector<Element> repacked(packed.size());
-        tripack::packUpperTriangleStrided(interleaved(expected, 2).data(), 2, repacked.data(), n);
+        tripack::packStrided(interleaved(expected, 2).data(), 2, repacked.data(), sizeOf(n));
         EXPECT_EQ(testdata::bitsOf(repacked), testdata::bitsOf(packed)) << "strided pack, order " << n;
     }
 }

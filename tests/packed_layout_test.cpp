@@ -1,7 +1,7 @@
 // The layout operations, against independent index arithmetic.
-#include "kernels/upper_pack_walk.h"
-#include "kernels/upper_unpack_walk.h"
 #include "gateway/width_named_limits.h"
+#include "kernels/pack_walk.h"
+#include "kernels/unpack_walk.h"
 #include "reference_walks.h"
 #include "test_data.h"
 
@@ -53,8 +53,9 @@ TEST(PackedLayout, SpecialValuesKeepTheirBits) {
         for (const auto value : specials) {
             const std::vector<std::decay_t<decltype(value)>> full{value};
             std::vector<std::decay_t<decltype(value)>> packed(1), unpacked(1);
-            tripack::packUpperTriangle(full.data(), packed.data(), 1);
-            tripack::unpackSymmetric(packed.data(), unpacked.data(), 1);
+            tripack::packPages(full.data(), packed.data(), sizeof(value), 1, 1, tripack::Layout{}, 1);
+            tripack::unpackPages(packed.data(), unpacked.data(), sizeof(value), 1, 1, tripack::Layout{}, false,
+                                 nullptr, 1);
             EXPECT_EQ(testdata::bitsOf(value), testdata::bitsOf(unpacked[0]));
         }
         // All of them at once, in both places of every element.
@@ -62,7 +63,8 @@ TEST(PackedLayout, SpecialValuesKeepTheirBits) {
         std::vector<std::decay_t<decltype(specials[0])>> packed(specials.begin(),
                                                                  specials.begin() + packedLength(n));
         std::vector<std::decay_t<decltype(specials[0])>> full(static_cast<std::size_t>(n * n));
-        tripack::unpackSymmetric(packed.data(), full.data(), n);
+        tripack::unpackPages(packed.data(), full.data(), sizeof(packed[0]), n, 1, tripack::Layout{}, false, nullptr,
+                             1);
         for (std::int32_t column = 0; column < n; ++column) {
             for (std::int32_t row = 0; row < n; ++row) {
                 EXPECT_EQ(testdata::bitsOf(full[static_cast<std::size_t>(columnMajorIndex(row, column, n))]),

@@ -1,9 +1,9 @@
-// The general unpack kernel against Octave-free index arithmetic: every
-// element width and layout, Hermitian mirrors, orders around the walk's
-// line, panel and chunk sizes, several pages and threads, outputs at
-// several offsets within a line, and bit patterns a floating-point move
-// would change.
-#include "kernels/unpack_walk.h"
+// The general unpack kernel against Octave-free index arithmetic, on every
+// path the build has: every element width and layout, Hermitian mirrors,
+// orders around the walk's line, panel and chunk sizes, several pages and
+// threads, outputs at several offsets within a line, and bit patterns a
+// floating-point move would change.
+#include "unpack_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -179,14 +179,18 @@ void expectUnpacked(std::size_t width, std::size_t n, std::size_t pages, Layout 
     for (const std::size_t skew : skews) {
         SkewedBytes input(packed.size(), (skew + width) % 64);
         if (!packed.empty()) std::memcpy(input.data, packed.data(), packed.size());
-        for (const std::size_t threads : threadCounts) {
-            SkewedBytes output(expected.size(), skew);
-            tripack::unpackPages(input.data, output.data, width, n, pages, layout, conjugate, diagonal.data(),
-                                 static_cast<unsigned>(threads));
-            const std::string where = describe(width, n, layout, conjugate) + ", " + std::to_string(pages) +
-                                      " pages, " + std::to_string(threads) + " threads, skew " + std::to_string(skew);
-            ASSERT_TRUE(output.contents() == expected) << where;
-            ASSERT_TRUE(output.slackUntouched()) << where;
+        for (const unpackpaths::Path& path : unpackpaths::everyPath()) {
+            if (!path.takes(width, skew)) continue;
+            for (const std::size_t threads : threadCounts) {
+                SkewedBytes output(expected.size(), skew);
+                path.unpack(input.data, output.data, width, n, pages, layout, conjugate, diagonal.data(),
+                            static_cast<unsigned>(threads));
+                const std::string where = path.name + " path, " + describe(width, n, layout, conjugate) + ", " +
+                                          std::to_string(pages) + " pages, " + std::to_string(threads) +
+                                          " threads, skew " + std::to_string(skew);
+                ASSERT_TRUE(output.contents() == expected) << where;
+                ASSERT_TRUE(output.slackUntouched()) << where;
+            }
         }
     }
 }

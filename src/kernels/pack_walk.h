@@ -11,7 +11,6 @@
 #ifndef TRIPACK_PACK_PAGES_H
 #define TRIPACK_PACK_PAGES_H
 
-#include "kernels/upper_pack_walk.h"
 #include "kernels/packed_layout.h"
 #include "kernels/parallel_ranges.h"
 #include "kernels/vector_support.h"
@@ -67,6 +66,21 @@ inline std::size_t shareStart(std::size_t index, unsigned parts, std::size_t tot
 }
 
 #if defined(TRIPACK_HAVE_SSE2)
+// Copies `bytes` bytes with every whole aligned 16-byte chunk of the
+// destination stored non-temporally; only the partial chunk at each end is
+// stored ordinarily. The caller fences once it has stored all it streams.
+inline void streamBytes(const unsigned char* from, unsigned char* to, std::size_t bytes) {
+    const std::size_t head = std::min(bytes, (16 - reinterpret_cast<std::uintptr_t>(to) % 16) % 16);
+    std::memcpy(to, from, head);
+    from += head;
+    to += head;
+    bytes -= head;
+    for (; bytes >= 16; bytes -= 16, from += 16, to += 16) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+    }
+    std::memcpy(to, from, bytes);
+}
+
 // How far ahead of its copy a run reads. The hardware's prefetch starts over
 // at each column's run, and the runs are short, so without this one thread
 // keeps too few loads in flight across the jumps between columns.
