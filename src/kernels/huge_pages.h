@@ -8,6 +8,8 @@
 #ifndef TRIPACK_HUGE_PAGES_H
 #define TRIPACK_HUGE_PAGES_H
 
+#include "kernels/tunables.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -19,10 +21,8 @@ namespace tripack {
 
 inline constexpr std::size_t hugePageBytes = std::size_t{2} << 20;
 
-// Outputs from this size on are advised: smaller ones hold too few whole huge
-// pages to gain.
-inline constexpr std::size_t hugePageAdviceBytes = std::size_t{8} << 20;
-
+// Outputs smaller than hugePageAdviceBytes hold too few whole huge pages to
+// gain.
 inline void adviseHugePages(void* data, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (bytes < hugePageAdviceBytes) return;

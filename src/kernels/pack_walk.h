@@ -13,6 +13,7 @@
 
 #include "kernels/packed_layout.h"
 #include "kernels/parallel_ranges.h"
+#include "kernels/tunables.h"
 #include "kernels/vector_support.h"
 
 #include <algorithm>
@@ -22,14 +23,6 @@
 #include <cstring>
 
 namespace tripack {
-
-// Streams the packed output from this many bytes in all on: past about the
-// size of the last-level cache, the read of each output line that an ordinary
-// store costs is traffic that nothing reuses.
-#ifndef TRIPACK_PACK_PAGES_STREAMING_BYTES
-#define TRIPACK_PACK_PAGES_STREAMING_BYTES (std::size_t{16} << 20)
-#endif
-inline constexpr std::size_t packPagesStreamingBytes = TRIPACK_PACK_PAGES_STREAMING_BYTES;
 
 namespace kernels {
 
@@ -81,11 +74,6 @@ inline void streamBytes(const unsigned char* from, unsigned char* to, std::size_
     std::memcpy(to, from, bytes);
 }
 
-// How far ahead of its copy a run reads. The hardware's prefetch starts over
-// at each column's run, and the runs are short, so without this one thread
-// keeps too few loads in flight across the jumps between columns.
-inline constexpr std::size_t readAheadBytes = 1024;
-
 inline void prefetchRange(const unsigned char* from, std::size_t bytes) {
     for (std::size_t line = 0; line < bytes; line += 64) {
         _mm_prefetch(reinterpret_cast<const char*>(from + line), _MM_HINT_T0);
@@ -100,7 +88,12 @@ inline void streamRun(const unsigned char* from, unsigned char* to, std::size_t 
     to += head;
     bytes -= head;
     for (; bytes >= 64; bytes -= 64, from += 64, to += 64) {
-        if (bytes >= readAheadBytes + 64) _mm_prefetch(reinterpret_cast<const char*>(from + readAheadBytes), _MM_HINT_T0);
+        // The hardware's prefetch starts over at each column's run, and the
+        // runs are short, so without this one thread keeps too few loads in
+        // flight across the jumps between columns.
+        if (bytes >= packReadAheadBytes + 64) {
+            _mm_prefetch(reinterpret_cast<const char*>(from + packReadAheadBytes), _MM_HINT_T0);
+        }
         const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
         const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
@@ -152,7 +145,7 @@ inline void packShare(const unsigned char* full, unsigned char* packed, std::siz
             const std::size_t nextBegin = storedRowBegin(nextColumn, layout);
             const std::size_t nextKept = (storedRowEnd(nextColumn, order, layout) - nextBegin) * width;
             prefetchRange(full + nextPage * pageBytes + (nextColumn * order + nextBegin) * width,
-                          std::min({nextKept, (last - first - count) * width, readAheadBytes}));
+                          std::min({nextKept, (last - first - count) * width, packReadAheadBytes}));
         }
 #endif
         copyRun(from, packed + first * width, count * width, streaming);
@@ -169,11 +162,6 @@ inline void packShare(const unsigned char* full, unsigned char* packed, std::siz
 #endif
 }
 
-// Each thread packs this many shares of the output on average: threads start
-// one after another, slowly on some hosts, so the first to start take more
-// shares than the last, and all finish together.
-inline constexpr unsigned sharesPerThread = 8;
-
 // packPages with the choice of stores made by the caller.
 inline void packPagesWith(const void* full, void* packed, std::size_t width, std::size_t order, std::size_t pages,
                           Layout layout, unsigned threads, bool streaming) {
@@ -189,7 +177,7 @@ inline void packPagesWith(const void* full, void* packed, std::size_t width, std
         packShare(from, to, width, order, length, layout, 0, total, streaming);
         return;
     }
-    const auto shares = static_cast<unsigned>(std::min<std::size_t>(std::size_t{threadCount} * sharesPerThread, lines));
+    const auto shares = static_cast<unsigned>(std::min<std::size_t>(std::size_t{threadCount} * packSharesPerThread, lines));
     const unsigned workers = std::min(threadCount, shares);
     const auto packOneShare = [=](unsigned share) {
         packShare(from, to, width, order, length, layout, shareStart(share, shares, total, to, width),
@@ -214,7 +202,9 @@ inline void packPages(const void* full, void* packed, std::size_t width, std::si
                       Layout layout, unsigned threads) {
     std::size_t length = 0;
     layoutLength(order, layout.diagonal, length);
-    const bool streaming = length * pages * width >= packPagesStreamingBytes;
+    // Past about the size of the last-level cache, the read of each output
+    // line that an ordinary store costs is traffic that nothing reuses.
+    const bool streaming = length * pages * width >= packStreamingBytes;
     kernels::packPagesWith(full, packed, width, order, pages, layout, threads, streaming);
 }
 

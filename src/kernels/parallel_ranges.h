@@ -7,33 +7,23 @@
 #ifndef TRIPACK_PARALLEL_RANGES_H
 #define TRIPACK_PARALLEL_RANGES_H
 
+#include "kernels/tunables.h"
+
 #include <cstddef>
 #include <cstdlib>
-
-#if defined(__linux__)
-#include <sched.h>
-#endif
 #include <exception>
 #include <thread>
 #include <utility>
 #include <vector>
 
-namespace tripack {
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
-// The default count is the hardware's, up to this many: more threads than
-// this add little once the memory bus is full.
-inline constexpr unsigned defaultFillThreadLimit = 8;
+namespace tripack {
 
 // TRIPACK_NUM_THREADS is taken up to this many.
 inline constexpr unsigned fillThreadLimit = 64;
-
-// Outputs smaller than this fill on the calling thread: starting threads
-// costs more than they gain. Unpacking on the default eight threads starts
-// to pay at about this size.
-#ifndef TRIPACK_THREADED_FILL_BYTES
-#define TRIPACK_THREADED_FILL_BYTES (std::size_t{10} << 20)
-#endif
-inline constexpr std::size_t threadedFillBytes = TRIPACK_THREADED_FILL_BYTES;
 
 // A thread count as TRIPACK_NUM_THREADS gives it: decimal digits alone,
 // worth at least 1, and counted up to fillThreadLimit; 0 for any other text,
@@ -60,7 +50,10 @@ inline unsigned usableProcessors() {
     return std::thread::hardware_concurrency();
 }
 
-// How many threads fill an output of `bytes` bytes.
+// How many threads fill an output of `bytes` bytes: below threadedFillBytes,
+// starting threads costs more than they gain; the default count is the
+// processors the process may run on, up to defaultFillThreadLimit, past which more threads add little
+// once the memory bus is full.
 inline unsigned fillThreadCount(std::size_t bytes) {
     if (bytes < threadedFillBytes) return 1;
     const unsigned chosen = threadCountFromText(std::getenv("TRIPACK_NUM_THREADS"));

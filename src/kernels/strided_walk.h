@@ -12,6 +12,7 @@
 #ifndef TRIPACK_STRIDED_WALK_H
 #define TRIPACK_STRIDED_WALK_H
 
+#include "kernels/tunables.h"
 #include "kernels/vector_support.h"
 
 #include <algorithm>
@@ -20,12 +21,6 @@
 #include <cstring>
 
 namespace tripack {
-
-// Rows and columns of an unpacking tile.
-inline constexpr std::size_t stridedTile = 256;
-
-// Unpacking streams its output from this many bytes on.
-inline constexpr std::size_t stridedStreamingBytes = std::size_t{4} << 20;
 
 namespace strided {
 

@@ -178,7 +178,8 @@ struct NeonRegisters {
         }
     }
 
-    // Ordinary stores, as the ARM64 walk has always made: unmeasured there.
+    // Ordinary stores, as ARM64 has always taken: no speed is measured
+    // there, so nothing has chosen non-temporal ones.
     static void storeLine(const unsigned char* from, unsigned char* to) {
         for (std::size_t k = 0; k < lineBytes; k += 16) vst1q_u8(to + k, vld1q_u8(from + k));
     }

@@ -17,6 +17,7 @@
 #define TRIPACK_UNPACK_PANELS_H
 
 #include "kernels/packed_layout.h"
+#include "kernels/tunables.h"
 #include "kernels/unpack_moves.h"
 #include "kernels/vector_support.h"
 
@@ -28,26 +29,17 @@
 namespace tripack {
 namespace pagewalk {
 
-inline constexpr std::size_t panelBytes = 512;
-inline constexpr std::size_t chunkRows = 64;
-// Rows ahead whose packed runs are asked for: the runs lie a column apart,
-// too many streams for the hardware prefetcher to follow.
-inline constexpr std::size_t prefetchRows = 2 * chunkRows;
-// Panels are walked in groups of up to this many columns (their carried
-// lines, one each, fill 32 KB) and blocks of this many rows, so that the
-// pages of input and output a block touches fit the TLB.
-inline constexpr std::size_t groupColumns = 512;
-inline constexpr std::size_t blockRows = 256;
-
 template <std::size_t width>
 struct Shape {
     static constexpr std::size_t line = lineBytes / width;
-    static constexpr std::size_t columns = panelBytes / width;
+    static constexpr std::size_t columns = unpackPanelBytes / width;
     // A staged column: the line carried over from the previous chunk, then
     // the chunk's rows; a whole number of lines, so each starts on one.
-    static constexpr std::size_t stagedColumn = line + chunkRows;
+    static constexpr std::size_t stagedColumn = line + unpackChunkRows;
     static constexpr std::size_t stagedColumnBytes = stagedColumn * width;
-    static constexpr std::size_t groupPanels = groupColumns / columns;
+    // The panels of a group, whose carried lines, one a column, fill 32 KB.
+    static constexpr std::size_t groupPanels = unpackGroupColumns / columns;
+    static_assert(columns % line == 0 && unpackChunkRows % line == 0, "panels and chunks are whole lines");
 };
 
 // One page and what its walk needs to know.
@@ -150,8 +142,10 @@ void stageMirrorBlock(const PageWalk& page, const PanelPlace<width>& panel, Stag
         const unsigned char* runs[lanes];
         for (std::size_t k = 0; k < lanes; ++k) {
             runs[k] = runOf(row + k);
-            if (row + k + prefetchRows < block.prefetchLimit) {
-                prefetchBytes(runOf(row + k + prefetchRows), runBytes);
+            // The runs lie a column apart, too many streams for the
+            // hardware prefetcher to follow.
+            if (row + k + unpackPrefetchRowsAhead < block.prefetchLimit) {
+                prefetchBytes(runOf(row + k + unpackPrefetchRowsAhead), runBytes);
             }
         }
         // Pointers stepped rather than recomputed: this is the walk's
@@ -303,8 +297,8 @@ template <typename Moves, std::size_t width>
 void unpackStagedRows(const PageWalk& page, const PanelPlace<width>& panel, Staging<width>& stage,
                       CarriedLines<width>& carried, std::size_t firstRow, std::size_t endRow) {
     for (std::size_t j = 0; j < panel.count; ++j) std::memcpy(stage[j], carried[j], lineBytes);
-    for (std::size_t row = firstRow; row < endRow; row += chunkRows) {
-        const std::size_t chunkEnd = std::min(row + chunkRows, endRow);
+    for (std::size_t row = firstRow; row < endRow; row += unpackChunkRows) {
+        const std::size_t chunkEnd = std::min(row + unpackChunkRows, endRow);
         stageChunk<Moves>(page, panel, stage, row, chunkEnd, endRow);
         writeStagedRows<Moves>(page, panel, stage, row, chunkEnd);
     }

@@ -51,7 +51,7 @@ void unpackPanelGroup(const PageWalk& page, std::size_t firstPanel, std::size_t 
     }
     if (count == 0) return;
     // A lone panel gains nothing from blocks.
-    const std::size_t rowsPerBlock = count > 1 ? blockRows : order;
+    const std::size_t rowsPerBlock = count > 1 ? unpackBlockRows : order;
     for (std::size_t block = panels[0].stagedBegin / rowsPerBlock * rowsPerBlock; block < order;
          block += rowsPerBlock) {
         for (std::size_t k = 0; k < count; ++k) {
@@ -90,8 +90,7 @@ struct GroupClaims {
 // few groups to claim.
 template <std::size_t width>
 std::size_t panelsPerGroup(std::size_t panels, std::size_t pages, unsigned threads) {
-    const std::size_t claimsPerThread = 4;
-    const std::size_t spread = panels * pages / (std::size_t{threads} * claimsPerThread);
+    const std::size_t spread = panels * pages / (std::size_t{threads} * unpackClaimsPerThread);
     return std::clamp<std::size_t>(spread, 1, Shape<width>::groupPanels);
 }
 

@@ -1,0 +1,71 @@
+// Every number the kernels are tuned by, each with the benchmark rows that
+// chose it (medians of 5, alternating runs, one thread unless named, on the
+// 15-core x86-64 build machine; the commits that set them say more).
+#ifndef TRIPACK_TUNABLES_H
+#define TRIPACK_TUNABLES_H
+
+#include <cstddef>
+
+namespace tripack {
+
+// Unpacking: panels of output columns this many bytes wide.
+// kernel_bench unpack/double/kernel/16384: 512 took 345 ms against 374 for 256 and 382 for 1024.
+inline constexpr std::size_t unpackPanelBytes = 512;
+// Staged this many rows at a time.
+// kernel_bench unpack/double/kernel/8192: 64 took 98 ms against 107 for 128 and 107 for 192.
+inline constexpr std::size_t unpackChunkRows = 64;
+// With the packed runs this many rows ahead prefetched into L2.
+// kernel_bench unpack/double/kernel/8192: two chunks took 98 ms against 109 for four.
+inline constexpr std::size_t unpackPrefetchRowsAhead = 2 * unpackChunkRows;
+
+// Unpacking walks neighbouring panels in groups of up to this many columns
+// (their carried lines fill 32 KB), a block of this many rows at a time.
+// kernel_bench unpack/double/kernel/16384: groups took 0.61-0.64 of the time panel by panel.
+inline constexpr std::size_t unpackGroupColumns = 512;
+// kernel_bench unpack/double/kernel/8192: 256 rows measured no slower than 128 or 512.
+inline constexpr std::size_t unpackBlockRows = 256;
+
+// Unpacking threads have about this many panel groups each to claim.
+// pages_bench unpack/double/upper-t8/8192: 0.50 of one thread's memcpy with 4 claims each.
+inline constexpr std::size_t unpackClaimsPerThread = 4;
+
+// Packing streams its output from this many bytes on.
+// pages_bench pack/double/upper-t1/4096 (67 MB, streamed): 0.81 of memcpy, which stores ordinarily there.
+#ifndef TRIPACK_PACK_STREAMING_BYTES
+#define TRIPACK_PACK_STREAMING_BYTES (std::size_t{16} << 20)
+#endif
+inline constexpr std::size_t packStreamingBytes = TRIPACK_PACK_STREAMING_BYTES;
+
+// How far ahead of its streamed copy a packed run reads.
+// pages_bench pack/double/upper-t1/8192: 1.03 of memcpy with 1024 bytes ahead.
+inline constexpr std::size_t packReadAheadBytes = 1024;
+
+// Packing threads take this many shares of the output each, on average.
+// pages_bench pack/double/upper-t8/8192: 0.30 of one thread's memcpy with 8 shares each.
+inline constexpr unsigned packSharesPerThread = 8;
+
+// Outputs smaller than this fill on the calling thread.
+// pages_bench unpack/double/upper-t8: 8 threads started to pay between 8 and 11 MiB of output.
+#ifndef TRIPACK_THREADED_FILL_BYTES
+#define TRIPACK_THREADED_FILL_BYTES (std::size_t{10} << 20)
+#endif
+inline constexpr std::size_t threadedFillBytes = TRIPACK_THREADED_FILL_BYTES;
+
+// Threads a large fill takes by default, at most.
+// pages_bench unpack/double/upper-t8/8192: 0.50 of one thread's memcpy against 0.67 on 4 threads.
+inline constexpr unsigned defaultFillThreadLimit = 8;
+
+// New outputs from this size on are advised huge pages.
+// kernel_bench unpack/double/kernel-fresh-huge/4096: 45 ms against 181 without the advice.
+inline constexpr std::size_t hugePageAdviceBytes = std::size_t{8} << 20;
+
+// Strided unpacking: tiles of this many rows and columns.
+// kernel_bench unpack/double/strided/8192: 256 took 130-145 ms against 137-174 for 128 and 383 before tiles.
+inline constexpr std::size_t stridedTile = 256;
+// Strided unpacking streams its output from this many bytes on.
+// kernel_bench unpack/double/strided/16384: streamed tiles took 486-509 ms against 905 with ordinary stores.
+inline constexpr std::size_t stridedStreamingBytes = std::size_t{4} << 20;
+
+}  // namespace tripack
+
+#endif  // TRIPACK_TUNABLES_H
