@@ -15,7 +15,7 @@ readonly demo_packages=(cmake make g++ octave octave-dev)
 readonly bench_packages=("${demo_packages[@]}" liblapack-dev libbenchmark-dev python3)
 readonly test_packages=("${bench_packages[@]}" clang libgtest-dev googletest g++-i686-linux-gnu
                         g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-                        wine wine64 wine32:i386 g++-aarch64-linux-gnu qemu-user)
+                        wine wine64 wine32:i386 g++-aarch64-linux-gnu qemu-user clang-format-14)
 
 # Runs a command as root: directly, or through sudo where it needs no
 # password.

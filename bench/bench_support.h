@@ -26,7 +26,7 @@ struct FreeBytes {
     bool onHugePage;
     void operator()(unsigned char* bytes) const {
         if (onHugePage) {
-            ::operator delete(bytes, std::align_val_t{tripack::hugePageBytes});
+            ::operator delete (bytes, std::align_val_t{tripack::hugePageBytes});
         } else {
             ::operator delete(bytes);
         }
@@ -36,7 +36,8 @@ using Buffer = std::unique_ptr<unsigned char[], FreeBytes>;
 
 inline Buffer touchedBytes(std::size_t bytes, Placement placement) {
     const bool onHugePage = placement != Placement::asAllocated;
-    void* memory = onHugePage ? ::operator new(bytes, std::align_val_t{tripack::hugePageBytes}) : ::operator new(bytes);
+    void* memory =
+        onHugePage ? ::operator new (bytes, std::align_val_t{tripack::hugePageBytes}) : ::operator new(bytes);
     Buffer buffer(static_cast<unsigned char*>(memory), FreeBytes{onHugePage});
     if (placement == Placement::onAdvisedHugePage) tripack::adviseHugePages(buffer.get(), bytes);
     for (std::size_t i = 0; i < bytes; ++i) buffer[i] = static_cast<unsigned char>(i * 7);

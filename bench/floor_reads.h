@@ -23,8 +23,8 @@ inline std::uint64_t foldRun(const unsigned char* bytes, std::size_t count) {
 
 // Packing reads the upper triangle of the order-by-order matrix, column by
 // column; unpacking reads the first `length` elements.
-inline void readWhatTheDirectionReads(const unsigned char* bytes, std::size_t elementSize,
-                                      std::int32_t order, std::size_t length, bool pack) {
+inline void readWhatTheDirectionReads(const unsigned char* bytes, std::size_t elementSize, std::int32_t order,
+                                      std::size_t length, bool pack) {
     std::uint64_t folded = 0;
     if (pack) {
         for (std::int32_t column = 0; column < order; ++column) {

@@ -13,8 +13,7 @@
 #include <cstring>
 
 void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-    if (nrhs != 2 || mxIsSparse(prhs[0]) || mxIsComplex(prhs[0]) ||
-        !(mxIsSingle(prhs[0]) || mxIsDouble(prhs[0]))) {
+    if (nrhs != 2 || mxIsSparse(prhs[0]) || mxIsComplex(prhs[0]) || !(mxIsSingle(prhs[0]) || mxIsDouble(prhs[0]))) {
         mexErrMsgIdAndTxt("host_floor:usage", "expected a full real single or double X and a direction.");
     }
     const mxArray* input = prhs[0];
@@ -23,8 +22,7 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     const auto rows = static_cast<std::int32_t>(mxGetM(input));
     const std::int32_t order = pack ? rows : tripack::orderForRowCount(rows);
     const std::int32_t length = tripack::packedLength(order);
-    if (static_cast<std::size_t>(length) > mxGetNumberOfElements(input) ||
-        (pack && mxGetN(input) < mxGetM(input))) {
+    if (static_cast<std::size_t>(length) > mxGetNumberOfElements(input) || (pack && mxGetN(input) < mxGetM(input))) {
         mexErrMsgIdAndTxt("host_floor:usage", "expected X to hold what the direction reads.");
     }
 

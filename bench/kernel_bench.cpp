@@ -46,9 +46,7 @@ constexpr std::size_t shiftBytes = 16;
 
 std::size_t sizeOf(std::int32_t order) { return static_cast<std::size_t>(order); }
 
-std::size_t squareOf(std::int32_t order) {
-    return static_cast<std::size_t>(order) * static_cast<std::size_t>(order);
-}
+std::size_t squareOf(std::int32_t order) { return static_cast<std::size_t>(order) * static_cast<std::size_t>(order); }
 
 template <typename Element>
 benchsupport::Buffer touchedElements(std::size_t count) {
@@ -170,10 +168,10 @@ void registerOrder(const std::string& type, std::int32_t n) {
         return [count](const Element* from, Element* to) { streamingCopy(from, to, count * sizeof(Element)); };
     };
     // The reference rows and the kernel, also into fresh outputs.
-    const auto addWithFresh = [&](const std::string& name, std::size_t inputCount, std::size_t outputCount,
-                                  auto run) {
+    const auto addWithFresh = [&](const std::string& name, std::size_t inputCount, std::size_t outputCount, auto run) {
         add(name, [=](benchmark::State& s) { measure<Element>(s, inputCount, outputCount, run); });
-        add(name + "-fresh", [=](benchmark::State& s) { measureFresh<Element>(s, inputCount, outputCount, false, run); });
+        add(name + "-fresh",
+            [=](benchmark::State& s) { measureFresh<Element>(s, inputCount, outputCount, false, run); });
         add(name + "-fresh-huge",
             [=](benchmark::State& s) { measureFresh<Element>(s, inputCount, outputCount, true, run); });
     };
@@ -182,37 +180,31 @@ void registerOrder(const std::string& type, std::int32_t n) {
     addWithFresh(pack + "memcpy", length, length, copy(length));
     addShifted(pack + "memcpy16", length);
     add(pack + "stream", [=](benchmark::State& s) { measure<Element>(s, length, length, stream(length)); });
-    addWithFresh(pack + "kernel", square, length,
-                 [n](const Element* in, Element* out) {
-                     tripack::packPages(in, out, sizeof(Element), sizeOf(n), 1, tripack::Layout{}, 1);
-                 });
+    addWithFresh(pack + "kernel", square, length, [n](const Element* in, Element* out) {
+        tripack::packPages(in, out, sizeof(Element), sizeOf(n), 1, tripack::Layout{}, 1);
+    });
     add(pack + "strided", [=](benchmark::State& s) {
-        measure<Element>(s, 2 * square, length, [n](const Element* in, Element* out) {
-            tripack::packStrided(in, 2, out, sizeOf(n));
-        });
+        measure<Element>(s, 2 * square, length,
+                         [n](const Element* in, Element* out) { tripack::packStrided(in, 2, out, sizeOf(n)); });
     });
     add(pack + "walk", [=](benchmark::State& s) {
-        measure<Element>(s, square, length, [n](const Element* in, Element* out) {
-            reference::packBySequentialWalk(in, out, n);
-        });
+        measure<Element>(s, square, length,
+                         [n](const Element* in, Element* out) { reference::packBySequentialWalk(in, out, n); });
     });
     add(pack + "lapack", [=](benchmark::State& s) {
-        measure<Element>(s, square, length,
-                         [n](const Element* in, Element* out) { lapackToPacked(in, out, n); });
+        measure<Element>(s, square, length, [n](const Element* in, Element* out) { lapackToPacked(in, out, n); });
     });
 
     const std::string unpack = "unpack/" + type + "/";
     addWithFresh(unpack + "memcpy", square, square, copy(square));
     addShifted(unpack + "memcpy16", square);
     add(unpack + "stream", [=](benchmark::State& s) { measure<Element>(s, square, square, stream(square)); });
-    addWithFresh(unpack + "kernel", length, square,
-                 [n](const Element* in, Element* out) {
-                     tripack::unpackPages(in, out, sizeof(Element), sizeOf(n), 1, tripack::Layout{}, false, nullptr, 1);
-                 });
+    addWithFresh(unpack + "kernel", length, square, [n](const Element* in, Element* out) {
+        tripack::unpackPages(in, out, sizeof(Element), sizeOf(n), 1, tripack::Layout{}, false, nullptr, 1);
+    });
     add(unpack + "strided", [=](benchmark::State& s) {
-        measure<Element>(s, 2 * length, square, [n](const Element* in, Element* out) {
-            tripack::unpackStrided(in, 2, out, sizeOf(n));
-        });
+        measure<Element>(s, 2 * length, square,
+                         [n](const Element* in, Element* out) { tripack::unpackStrided(in, 2, out, sizeOf(n)); });
     });
     add(unpack + "portable", [=](benchmark::State& s) {
         measure<Element>(s, length, square, [n](const Element* in, Element* out) {
@@ -226,9 +218,8 @@ void registerOrder(const std::string& type, std::int32_t n) {
     });
     if (n <= largestWalkOrder) {
         add(unpack + "walk", [=](benchmark::State& s) {
-            measure<Element>(s, length, square, [n](const Element* in, Element* out) {
-                reference::unpackBySequentialWalk(in, out, n);
-            });
+            measure<Element>(s, length, square,
+                             [n](const Element* in, Element* out) { reference::unpackBySequentialWalk(in, out, n); });
         });
     }
 }

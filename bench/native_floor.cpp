@@ -7,9 +7,9 @@
 // native modules do.
 #include <octave/oct.h>
 
-#include "kernels/huge_pages.h"
 #include "floor_reads.h"
 #include "gateway/width_named_limits.h"
+#include "kernels/huge_pages.h"
 
 #include <cstdint>
 #include <cstring>

@@ -24,10 +24,8 @@ struct NamedLayout {
 };
 
 const NamedLayout layouts[] = {
-    {"upper", {tripack::Triangle::upper, true}, false},
-    {"upper_nodiag", {tripack::Triangle::upper, false}, false},
-    {"lower", {tripack::Triangle::lower, true}, false},
-    {"lower_nodiag", {tripack::Triangle::lower, false}, false},
+    {"upper", {tripack::Triangle::upper, true}, false},    {"upper_nodiag", {tripack::Triangle::upper, false}, false},
+    {"lower", {tripack::Triangle::lower, true}, false},    {"lower_nodiag", {tripack::Triangle::lower, false}, false},
     {"hermitian", {tripack::Triangle::upper, true}, true},
 };
 

@@ -42,12 +42,11 @@ inline bool asksForShape(const std::string& function) {
 inline void expectChecksThenReadCreateFill(const mxArray* input, const mxArray* output,
                                            const std::vector<std::size_t>& creationArguments) {
     const auto& calls = testhost::calls();
-    const auto firstRead = std::find_if(calls.begin(), calls.end(), [](const testhost::Call& call) {
-        return call.function == "mxGetData";
-    });
+    const auto firstRead = std::find_if(calls.begin(), calls.end(),
+                                        [](const testhost::Call& call) { return call.function == "mxGetData"; });
     ASSERT_NE(firstRead, calls.end());
     const std::vector<std::pair<std::string, const mxArray*>> expected = {
-        {"mxGetData", input},       {"mxGetImagData", input},        {"mxGetNumberOfDimensions", input},
+        {"mxGetData", input},       {"mxGetImagData", input},         {"mxGetNumberOfDimensions", input},
         {"mxGetDimensions", input}, {"mxCreateNumericArray", output}, {"mxGetData", output}};
     ASSERT_EQ(calls.end() - firstRead, static_cast<std::ptrdiff_t>(expected.size()));
     for (std::size_t k = 0; k < expected.size(); ++k) {
@@ -64,8 +63,8 @@ inline void expectChecksThenReadCreateFill(const mxArray* input, const mxArray* 
 // The identifier a refused call raised, expecting that it created no array on
 // the way. It may fetch the input's data address, never read through it:
 // shape-only inputs fault on any read.
-inline std::string refusalBeforeCreating(testhost::Gateway gateway,
-                                         const std::vector<const mxArray*>& inputs, int nlhs = 1) {
+inline std::string refusalBeforeCreating(testhost::Gateway gateway, const std::vector<const mxArray*>& inputs,
+                                         int nlhs = 1) {
     const std::size_t callsBefore = testhost::calls().size();
     const std::string identifier = testhost::errorIdOf(gateway, inputs, nlhs);
     for (std::size_t i = callsBefore; i < testhost::calls().size(); ++i) {
@@ -94,11 +93,9 @@ struct Refusal {
 };
 
 // Every case refused with "<module>:<mnemonic>" before any creation.
-inline void expectRefusals(testhost::Gateway gateway, const char* module,
-                           const std::vector<Refusal>& cases) {
+inline void expectRefusals(testhost::Gateway gateway, const char* module, const std::vector<Refusal>& cases) {
     for (const auto& c : cases) {
-        EXPECT_EQ(refusalBeforeCreating(gateway, c.inputs, c.nlhs), precisions::id(module, c.mnemonic))
-            << c.name;
+        EXPECT_EQ(refusalBeforeCreating(gateway, c.inputs, c.nlhs), precisions::id(module, c.mnemonic)) << c.name;
     }
 }
 

@@ -25,9 +25,14 @@ protected:
 
 std::size_t widthOf(mxClassID classId) {
     switch (classId) {
-        case mxDOUBLE_CLASS: case mxINT64_CLASS: case mxUINT64_CLASS: return 8;
-        case mxSINGLE_CLASS: case mxINT32_CLASS: case mxUINT32_CLASS: return 4;
-        case mxINT16_CLASS: case mxUINT16_CLASS: return 2;
+        case mxDOUBLE_CLASS:
+        case mxINT64_CLASS:
+        case mxUINT64_CLASS: return 8;
+        case mxSINGLE_CLASS:
+        case mxINT32_CLASS:
+        case mxUINT32_CLASS: return 4;
+        case mxINT16_CLASS:
+        case mxUINT16_CLASS: return 2;
         default: return 1;
     }
 }
@@ -35,7 +40,8 @@ std::size_t widthOf(mxClassID classId) {
 // Bytes k of an array's part, as 64-bit words of its elements' bits.
 std::vector<std::uint64_t> elementBits(const void* data, std::size_t count, std::size_t width) {
     std::vector<std::uint64_t> bits(count, 0);
-    for (std::size_t k = 0; k < count; ++k) std::memcpy(&bits[k], static_cast<const unsigned char*>(data) + k * width, width);
+    for (std::size_t k = 0; k < count; ++k)
+        std::memcpy(&bits[k], static_cast<const unsigned char*>(data) + k * width, width);
     return bits;
 }
 
@@ -52,8 +58,8 @@ void fillDistinct(mxArray* array, std::size_t width, std::uint64_t seed) {
     }
 }
 
-const mxClassID everyClass[] = {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS,  mxUINT8_CLASS,
-                                mxINT16_CLASS,  mxUINT16_CLASS, mxINT32_CLASS, mxUINT32_CLASS,
+const mxClassID everyClass[] = {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS,   mxUINT8_CLASS,
+                                mxINT16_CLASS,  mxUINT16_CLASS, mxINT32_CLASS,  mxUINT32_CLASS,
                                 mxINT64_CLASS,  mxUINT64_CLASS, mxLOGICAL_CLASS};
 
 struct LayoutOptions {
@@ -180,7 +186,8 @@ TEST_F(GeneralGateways, RowVectorsAndTheDiagonalValue) {
     }
     const mxArray* empty = testhost::makeArray(mxSINGLE_CLASS, 0, 2);
     const mxArray* ones = testhost::callGateway(
-        triunpackGateway, {empty, testhost::makeText("nodiag"), testhost::makeFilled<double>(mxDOUBLE_CLASS, 1, 1, {1})});
+        triunpackGateway,
+        {empty, testhost::makeText("nodiag"), testhost::makeFilled<double>(mxDOUBLE_CLASS, 1, 1, {1})});
     EXPECT_EQ(testhost::dimensionsOf(ones), (std::vector<std::size_t>{1, 1, 2}));
     EXPECT_EQ(testhost::elementsOf<float>(ones), (std::vector<float>{1, 1}));
 }
@@ -250,9 +257,13 @@ TEST_F(GeneralGateways, RefuseWhatTheyCannotTakeBeforeCreatingAnything) {
         {"upper and lower", {square, makeText("upper"), makeText("lower")}, 1, "conflictingOptions"},
         {"a zero character inside", {square, makeText(std::string("lower\0x", 7))}, 1, "unknownOption"},
         {"no pages of an order beyond memory",
-         {testhost::makeShapeOnlyOfShape(mxINT8_CLASS, {~std::size_t{0} / 2, ~std::size_t{0} / 2, 0})}, 1, "tooLarge"},
+         {testhost::makeShapeOnlyOfShape(mxINT8_CLASS, {~std::size_t{0} / 2, ~std::size_t{0} / 2, 0})},
+         1,
+         "tooLarge"},
         {"no pages of a packed length past the index",
-         {testhost::makeShapeOnlyOfShape(mxINT8_CLASS, {orderPastTheIndex, orderPastTheIndex, 0})}, 1, "tooLarge"},
+         {testhost::makeShapeOnlyOfShape(mxINT8_CLASS, {orderPastTheIndex, orderPastTheIndex, 0})},
+         1,
+         "tooLarge"},
     };
     expectations::expectRefusals(tripackGateway, "tripack", packing);
 
@@ -266,26 +277,38 @@ TEST_F(GeneralGateways, RefuseWhatTheyCannotTakeBeforeCreatingAnything) {
         {"3-D", {testhost::makeShapeOnlyOfShape(mxDOUBLE_CLASS, {6, 1, 2})}, 1, "tooManyDimensions"},
         {"5 rows", {testhost::makeShapeOnly(mxDOUBLE_CLASS, 5, 2)}, 1, "notPackedLength"},
         {"1-by-5", {testhost::makeShapeOnly(mxDOUBLE_CLASS, 1, 5)}, 1, "notPackedLength"},
-        {"2 rows without diagonal", {testhost::makeShapeOnly(mxDOUBLE_CLASS, 2, 1), makeText("nodiag")}, 1,
+        {"2 rows without diagonal",
+         {testhost::makeShapeOnly(mxDOUBLE_CLASS, 2, 1), makeText("nodiag")},
+         1,
          "notPackedLength"},
-        {"beyond any address", {testhost::makeShapeOnly(mxDOUBLE_CLASS, packedRowsBeyondAnyAddress, pagesBeyondAnyAddress)},
-         1, "tooLarge"},
-        {"no pages of an order past the index", {testhost::makeShapeOnly(mxDOUBLE_CLASS, lengthPastTheIndex, 0)}, 1,
+        {"beyond any address",
+         {testhost::makeShapeOnly(mxDOUBLE_CLASS, packedRowsBeyondAnyAddress, pagesBeyondAnyAddress)},
+         1,
+         "tooLarge"},
+        {"no pages of an order past the index",
+         {testhost::makeShapeOnly(mxDOUBLE_CLASS, lengthPastTheIndex, 0)},
+         1,
          "tooLarge"},
         {"one page of bytes a size_t counts, past the index",
-         {testhost::makeShapeOnly(mxUINT8_CLASS, lengthPastTheIndex, 1)}, 1, "tooLarge"},
-        {"array value", {packed, makeText("nodiag"), testhost::makeArray(mxDOUBLE_CLASS, 1, 2)}, 1,
-         "invalidDiagonal"},
-        {"complex value", {packed, makeText("nodiag"), testhost::makeArray(mxDOUBLE_CLASS, 1, 1, true)}, 1,
+         {testhost::makeShapeOnly(mxUINT8_CLASS, lengthPastTheIndex, 1)},
+         1,
+         "tooLarge"},
+        {"array value", {packed, makeText("nodiag"), testhost::makeArray(mxDOUBLE_CLASS, 1, 2)}, 1, "invalidDiagonal"},
+        {"complex value",
+         {packed, makeText("nodiag"), testhost::makeArray(mxDOUBLE_CLASS, 1, 1, true)},
+         1,
          "invalidDiagonal"},
         {"cell value", {packed, makeText("nodiag"), testhost::makeArray(mxCELL_CLASS, 1, 1)}, 1, "invalidDiagonal"},
         {"two values in a tenth dimension",
-         {packed, makeText("nodiag"), makeArrayOfShape(mxDOUBLE_CLASS, {1, 1, 1, 1, 1, 1, 1, 1, 1, 2})}, 1,
+         {packed, makeText("nodiag"), makeArrayOfShape(mxDOUBLE_CLASS, {1, 1, 1, 1, 1, 1, 1, 1, 1, 2})},
+         1,
          "invalidDiagonal"},
         {"NaN for logical", {logicalPacked, makeText("nodiag"), nan}, 1, "invalidDiagonal"},
         {"value without nodiag", {packed, scalar}, 1, "unknownOption"},
         {"two values", {packed, makeText("nodiag"), scalar, scalar}, 1, "unknownOption"},
-        {"value after another option than nodiag", {packed, makeText("nodiag"), makeText("lower"), scalar}, 1,
+        {"value after another option than nodiag",
+         {packed, makeText("nodiag"), makeText("lower"), scalar},
+         1,
          "unknownOption"},
         {"a long text after nodiag", {packed, makeText("nodiag"), makeText("hermitianhermitian")}, 1, "unknownOption"},
         {"repeated", {packed, makeText("hermitian"), makeText("HERMITIAN")}, 1, "repeatedOption"},
@@ -308,17 +331,22 @@ TEST_F(GeneralGateways, AValueAfterAnOptionSaysWhatThatOptionTakes) {
         std::vector<const mxArray*> inputs;
         std::string message;
     } cases[] = {
-        {tripackGateway, {square, makeText("nodiag"), value},
+        {tripackGateway,
+         {square, makeText("nodiag"), value},
          "expected an option after \"nodiag\" (tripack takes no diagonal value), got a 1-by-1 double array."},
-        {tripackGateway, {square, makeText("lower"), value},
+        {tripackGateway,
+         {square, makeText("lower"), value},
          "expected an option after \"lower\", which takes no value, got a 1-by-1 double array."},
         {tripackGateway, {square, value}, anOption + "got a 1-by-1 double array."},
-        {triunpackGateway, {packed, makeText("nodiag"), makeText("hermitian"), value},
+        {triunpackGateway,
+         {packed, makeText("nodiag"), makeText("hermitian"), value},
          "expected the diagonal value right after \"nodiag\", got a 1-by-1 double array after \"hermitian\"."},
-        {triunpackGateway, {packed, makeText("upper"), value},
+        {triunpackGateway,
+         {packed, makeText("upper"), value},
          "expected an option after \"upper\", which takes no value, got a 1-by-1 double array."},
         {triunpackGateway, {packed, makeText("nodiag"), value, value}, anOption + "got a 1-by-1 double array."},
-        {triunpackGateway, {packed, makeText("nodiag"), makeText("lower"), testhost::makeArray(mxCHAR_CLASS, 2, 3)},
+        {triunpackGateway,
+         {packed, makeText("nodiag"), makeText("lower"), testhost::makeArray(mxCHAR_CLASS, 2, 3)},
          anOption + "got a 2-by-3 char array."},
     };
     for (const auto& c : cases) {

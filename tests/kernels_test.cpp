@@ -207,8 +207,8 @@ void checkStridedKernels() {
                     SkewedBuffer<Element> unpackOutput(count, skew);
                     tripack::unpackStridedWith(spreadPacked.data(), stride, unpackOutput.data, sizeOf(n), streaming);
                     const std::string where = "unpack, order " + std::to_string(n) + ", stride " +
-                                              std::to_string(stride) + (streaming ? ", streaming" : "") +
-                                              ", skew " + std::to_string(skew);
+                                              std::to_string(stride) + (streaming ? ", streaming" : "") + ", skew " +
+                                              std::to_string(skew);
                     ASSERT_EQ(testdata::bitsOf(unpackOutput.contents()), testdata::bitsOf(unpacked)) << where;
                     ASSERT_TRUE(unpackOutput.slackUntouched()) << where;
                 }

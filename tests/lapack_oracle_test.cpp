@@ -12,10 +12,8 @@
 #include <vector>
 
 extern "C" {
-void strttp_(const char* uplo, const int* n, const float* a, const int* lda, float* ap,
-             int* info);
-void dtpttr_(const char* uplo, const int* n, const double* ap, double* a, const int* lda,
-             int* info);
+void strttp_(const char* uplo, const int* n, const float* a, const int* lda, float* ap, int* info);
+void dtpttr_(const char* uplo, const int* n, const double* ap, double* a, const int* lda, int* info);
 }
 
 namespace {
@@ -37,8 +35,8 @@ TEST(LapackOracle, PackMatchesLapackPackedStorage) {
             const std::vector<float> full = testdata::distinctValues<float>(n * n);
             std::vector<float> ours(packedLength(n));
             std::vector<float> lapack(ours.size() + 1);  // LAPACK may touch ap[0] for n = 0
-            tripack::packPages(full.data(), ours.data(), sizeof(float), static_cast<std::size_t>(n), 1,
-                               triangle.layout, 1);
+            tripack::packPages(full.data(), ours.data(), sizeof(float), static_cast<std::size_t>(n), 1, triangle.layout,
+                               1);
             int info = 0;
             const int lda = n > 0 ? n : 1;
             strttp_(triangle.uplo, &n, full.data(), &lda, lapack.data(), &info);
@@ -53,7 +51,8 @@ TEST(LapackOracle, PackMatchesLapackPackedStorage) {
 TEST(LapackOracle, UnpackGivesLapackTriangleAndItsMirror) {
     for (const Triangle& triangle : bothTriangles) {
         for (int n = 0; n <= 64; ++n) {
-            const std::vector<double> packed = testdata::distinctValues<double>(static_cast<std::int64_t>(packedLength(n)));
+            const std::vector<double> packed =
+                testdata::distinctValues<double>(static_cast<std::int64_t>(packedLength(n)));
             std::vector<double> ours(static_cast<std::size_t>(n * n));
             tripack::unpackPages(packed.data(), ours.data(), sizeof(double), static_cast<std::size_t>(n), 1,
                                  triangle.layout, false, nullptr, 1);

@@ -5,8 +5,8 @@
 // or one row count more, is refused before anything is allocated. Then
 // tripack and triunpack take order 46341, past every 32-bit product, in a
 // 1-byte class (2.1 GB a matrix), checked element by element.
-#include "gateway_expectations.h"
 #include "gateway/width_named_limits.h"
+#include "gateway_expectations.h"
 #include "precisions.h"
 #include "test_host.h"
 
@@ -21,9 +21,7 @@ constexpr std::int32_t n = tripack::maxOrder;
 constexpr std::size_t order = static_cast<std::size_t>(n);
 
 // A distinct bit pattern per position, so a misplaced element shows.
-std::uint32_t patternAt(std::size_t position) {
-    return static_cast<std::uint32_t>(position * 2654435761u) | 1u;
-}
+std::uint32_t patternAt(std::size_t position) { return static_cast<std::uint32_t>(position * 2654435761u) | 1u; }
 
 class LargestOrder : public ::testing::Test {
 protected:
@@ -81,12 +79,12 @@ TEST_F(LargestOrder, UnpacksOrder46340) {
 }
 
 TEST_F(LargestOrder, OneBeyondIsRefusedWithoutAllocating) {
-    EXPECT_EQ(expectations::refusalBeforeCreating(
-                  tripack32Gateway, {testhost::makeShapeOnly(mxSINGLE_CLASS, order + 1, order + 1)}),
+    EXPECT_EQ(expectations::refusalBeforeCreating(tripack32Gateway,
+                                                  {testhost::makeShapeOnly(mxSINGLE_CLASS, order + 1, order + 1)}),
               "tripack32:orderTooLarge");
-    EXPECT_EQ(expectations::refusalBeforeCreating(
-                  triunpack32Gateway, {testhost::makeShapeOnly(mxSINGLE_CLASS, 1u << 30, 1)}),
-              "triunpack32:tooManyRows");
+    EXPECT_EQ(
+        expectations::refusalBeforeCreating(triunpack32Gateway, {testhost::makeShapeOnly(mxSINGLE_CLASS, 1u << 30, 1)}),
+        "triunpack32:tooManyRows");
 }
 
 }  // namespace

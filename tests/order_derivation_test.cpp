@@ -47,7 +47,8 @@ TEST(OrderDerivation, EveryAdmissibleRowCountGivesTheIntegerSquareRootOfTwiceIt)
     for (std::int64_t k = 0; k < shares; ++k) {
         const std::int64_t first = steps * k / shares * stride;
         const std::int64_t last = std::min(end, steps * (k + 1) / shares * stride);
-        threads.emplace_back([&wrong, k, first, last] { wrong[static_cast<std::size_t>(k)] = firstWrongOrder(first, last, stride); });
+        threads.emplace_back(
+            [&wrong, k, first, last] { wrong[static_cast<std::size_t>(k)] = firstWrongOrder(first, last, stride); });
     }
     for (std::thread& thread : threads) thread.join();
     for (const std::int64_t rows : wrong) EXPECT_EQ(rows, -1) << "wrong order at " << rows << " rows";
@@ -59,8 +60,7 @@ TEST(OrderDerivation, RowCountsBesideEachPerfectSquareOfTwiceTheCount) {
         const std::int64_t square = root * root;
         for (std::int64_t rows = square / 2 - 1; rows <= square / 2 + 1; ++rows) {
             if (rows < 0 || rows > tripack::maxPackedRows) continue;
-            ASSERT_TRUE(isIntegerSquareRootOfDouble(
-                rows, orderForRowCount(static_cast<std::int32_t>(rows))))
+            ASSERT_TRUE(isIntegerSquareRootOfDouble(rows, orderForRowCount(static_cast<std::int32_t>(rows))))
                 << rows << " rows";
         }
     }
@@ -76,8 +76,17 @@ TEST(OrderDerivation, NamedRowCounts) {
     const struct {
         std::int32_t rows;
         std::int32_t order;
-    } cases[] = {{0, 0},   {1, 1},   {2, 2},   {4, 2},  {5, 3},  {7, 3},
-                 {8, 4},   {12, 4},  {13, 5},  {17, 5}, {18, 6},
+    } cases[] = {{0, 0},
+                 {1, 1},
+                 {2, 2},
+                 {4, 2},
+                 {5, 3},
+                 {7, 3},
+                 {8, 4},
+                 {12, 4},
+                 {13, 5},
+                 {17, 5},
+                 {18, 6},
                  {8392704, 4096},  // single precision would round its root up to 4097
                  {1073720970, 46340},
                  {tripack::maxPackedRows, 46340}};

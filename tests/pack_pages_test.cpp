@@ -123,10 +123,10 @@ std::vector<unsigned char> expectedPacked(const Case& c, const std::vector<unsig
             for (long long row = 0; row < order; ++row) {
                 const long long position = expectedPosition(row, column, order, c.layout);
                 if (position < 0) continue;
-                std::memcpy(packed.data() + (page * length + static_cast<std::size_t>(position)) * c.width,
-                            full.data() + (page * c.order * c.order + static_cast<std::size_t>(column * order + row)) *
-                                              c.width,
-                            c.width);
+                std::memcpy(
+                    packed.data() + (page * length + static_cast<std::size_t>(position)) * c.width,
+                    full.data() + (page * c.order * c.order + static_cast<std::size_t>(column * order + row)) * c.width,
+                    c.width);
             }
         }
     }
@@ -234,7 +234,8 @@ TEST(PackPages, SharesAreEqualLinesWithoutOverflow) {
         std::size_t width;
         std::uintptr_t address;
     };
-    const Split splits[] = {{largest / 16, 16, 0}, {largest / 2 - 5, 2, 6}, {largest / 8, 8, 8}, {1000003, 4, 36},
+    const Split splits[] = {{largest / 16, 16, 0}, {largest / 2 - 5, 2, 6},
+                            {largest / 8, 8, 8},   {1000003, 4, 36},
                             {1000, 1, 1},          {100, 8, 3}};
     for (const Split& split : splits) {
         const auto* packed = reinterpret_cast<const unsigned char*>(split.address);

@@ -18,8 +18,7 @@ TEST(PackedLayout, PackedLengthOfKnownOrders) {
     const struct {
         std::int32_t order;
         std::int32_t length;
-    } cases[] = {{0, 0}, {1, 1}, {2, 3}, {3, 6}, {4, 10}, {5, 15}, {10, 55},
-                 {46339, 1073674630}, {46340, 1073720970}};
+    } cases[] = {{0, 0}, {1, 1}, {2, 3}, {3, 6}, {4, 10}, {5, 15}, {10, 55}, {46339, 1073674630}, {46340, 1073720970}};
     for (const auto& c : cases) EXPECT_EQ(packedLength(c.order), c.length) << c.order;
 }
 
@@ -54,17 +53,15 @@ TEST(PackedLayout, SpecialValuesKeepTheirBits) {
             const std::vector<std::decay_t<decltype(value)>> full{value};
             std::vector<std::decay_t<decltype(value)>> packed(1), unpacked(1);
             tripack::packPages(full.data(), packed.data(), sizeof(value), 1, 1, tripack::Layout{}, 1);
-            tripack::unpackPages(packed.data(), unpacked.data(), sizeof(value), 1, 1, tripack::Layout{}, false,
-                                 nullptr, 1);
+            tripack::unpackPages(packed.data(), unpacked.data(), sizeof(value), 1, 1, tripack::Layout{}, false, nullptr,
+                                 1);
             EXPECT_EQ(testdata::bitsOf(value), testdata::bitsOf(unpacked[0]));
         }
         // All of them at once, in both places of every element.
         const std::int32_t n = 4;
-        std::vector<std::decay_t<decltype(specials[0])>> packed(specials.begin(),
-                                                                 specials.begin() + packedLength(n));
+        std::vector<std::decay_t<decltype(specials[0])>> packed(specials.begin(), specials.begin() + packedLength(n));
         std::vector<std::decay_t<decltype(specials[0])>> full(static_cast<std::size_t>(n * n));
-        tripack::unpackPages(packed.data(), full.data(), sizeof(packed[0]), n, 1, tripack::Layout{}, false, nullptr,
-                             1);
+        tripack::unpackPages(packed.data(), full.data(), sizeof(packed[0]), n, 1, tripack::Layout{}, false, nullptr, 1);
         for (std::int32_t column = 0; column < n; ++column) {
             for (std::int32_t row = 0; row < n; ++row) {
                 EXPECT_EQ(testdata::bitsOf(full[static_cast<std::size_t>(columnMajorIndex(row, column, n))]),

@@ -21,7 +21,8 @@ struct FailingStart {
     mutable unsigned started = 0;
     template <typename Body>
     std::thread operator()(Body&& body) const {
-        if (++started == failAt) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        if (++started == failAt)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
         return std::thread(std::forward<Body>(body));
     }
 };
@@ -30,7 +31,8 @@ TEST(ParallelRanges, EveryRangeRunsOnceEvenWhereThreadsFailToStart) {
     for (const unsigned failAt : {0u, 1u, 3u}) {
         for (const unsigned ranges : {1u, 2u, 5u}) {
             std::vector<std::atomic<int>> runs(ranges);
-            tripack::runRanges(ranges, [&runs](unsigned k) { runs[k].fetch_add(1); }, FailingStart{failAt});
+            tripack::runRanges(
+                ranges, [&runs](unsigned k) { runs[k].fetch_add(1); }, FailingStart{failAt});
             for (unsigned k = 0; k < ranges; ++k) EXPECT_EQ(runs[k].load(), 1) << k << " of " << ranges;
         }
     }
@@ -70,10 +72,23 @@ TEST(ParallelRanges, OnlyDigitsCountAsAThreadCountAndLargeCountsSaturate) {
     const struct {
         const char* text;
         unsigned count;
-    } cases[] = {{"1", 1},    {"8", 8},       {"064", tripack::fillThreadLimit}, {"65", tripack::fillThreadLimit},
+    } cases[] = {{"1", 1},
+                 {"8", 8},
+                 {"064", tripack::fillThreadLimit},
+                 {"65", tripack::fillThreadLimit},
                  {"99999999999999999999", tripack::fillThreadLimit},
-                 {"0", 0},    {"00", 0},      {"4x", 0},   {"100x", 0}, {"65abc", 0}, {"99999999999999999999x", 0},
-                 {" 4", 0},   {"4 ", 0},      {"+4", 0},   {"-4", 0},   {"", 0},      {nullptr, 0}};
+                 {"0", 0},
+                 {"00", 0},
+                 {"4x", 0},
+                 {"100x", 0},
+                 {"65abc", 0},
+                 {"99999999999999999999x", 0},
+                 {" 4", 0},
+                 {"4 ", 0},
+                 {"+4", 0},
+                 {"-4", 0},
+                 {"", 0},
+                 {nullptr, 0}};
     for (const auto& c : cases) EXPECT_EQ(tripack::threadCountFromText(c.text), c.count) << (c.text ? c.text : "unset");
 }
 

@@ -47,9 +47,7 @@ struct Names {
     }
 };
 
-inline std::string id(const char* module, const char* mnemonic) {
-    return std::string(module) + ":" + mnemonic;
-}
+inline std::string id(const char* module, const char* mnemonic) { return std::string(module) + ":" + mnemonic; }
 
 }  // namespace precisions
 

@@ -24,12 +24,10 @@ std::string messageOf(testhost::Gateway gateway, const mxArray* input) {
 // a longer run of digits.
 bool holdsNumber(const std::string& message, std::size_t value) {
     const std::string digits = std::to_string(value);
-    for (std::size_t at = message.find(digits); at != std::string::npos;
-         at = message.find(digits, at + 1)) {
+    for (std::size_t at = message.find(digits); at != std::string::npos; at = message.find(digits, at + 1)) {
         const bool startsRun = at == 0 || !std::isdigit(static_cast<unsigned char>(message[at - 1]));
         const std::size_t end = at + digits.size();
-        const bool endsRun =
-            end == message.size() || !std::isdigit(static_cast<unsigned char>(message[end]));
+        const bool endsRun = end == message.size() || !std::isdigit(static_cast<unsigned char>(message[end]));
         if (startsRun && endsRun) return true;
     }
     return false;
@@ -53,19 +51,15 @@ TYPED_TEST_SUITE(SizeMessages, precisions::Both, precisions::Names);
 
 TYPED_TEST(SizeMessages, PackingSaysHowManyRowsAndColumnsCame) {
     const mxClassID own = TypeParam::classId;
-    expectNumbers(messageOf(TypeParam::pack, testhost::makeShapeOnly(own, 46341, 46341)),
-                  {46340, 46341});
-    expectNumbers(messageOf(TypeParam::pack, testhost::makeShapeOnly(own, SIZE_MAX, SIZE_MAX)),
-                  {46340, SIZE_MAX});
-    expectNumbers(messageOf(TypeParam::pack, testhost::makeShapeOnly(own, 46340, 46339)),
-                  {46340, 46339});
+    expectNumbers(messageOf(TypeParam::pack, testhost::makeShapeOnly(own, 46341, 46341)), {46340, 46341});
+    expectNumbers(messageOf(TypeParam::pack, testhost::makeShapeOnly(own, SIZE_MAX, SIZE_MAX)), {46340, SIZE_MAX});
+    expectNumbers(messageOf(TypeParam::pack, testhost::makeShapeOnly(own, 46340, 46339)), {46340, 46339});
 }
 
 TYPED_TEST(SizeMessages, UnpackingSaysHowManyRowsAndElementsCame) {
     const mxClassID own = TypeParam::classId;
     const std::size_t maxRows = 1073741823;  // 2^30 - 1
-    expectNumbers(messageOf(TypeParam::unpack, testhost::makeShapeOnly(own, SIZE_MAX, 1)),
-                  {maxRows, SIZE_MAX});
+    expectNumbers(messageOf(TypeParam::unpack, testhost::makeShapeOnly(own, SIZE_MAX, 1)), {maxRows, SIZE_MAX});
     // One short of the packed length of order 46340: order 46340, too few elements.
     expectNumbers(messageOf(TypeParam::unpack, testhost::makeShapeOnly(own, 1073720969, 0)),
                   {1073720970, 46340, 1073720969, 0});

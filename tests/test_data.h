@@ -48,20 +48,17 @@ std::vector<Element> distinctValues(std::int64_t count) {
 template <typename Element>
 std::vector<Element> specialValues() {
     if constexpr (sizeof(Element) == 4) {
-        const std::uint32_t patterns[] = {
-            0x00000000u, 0x80000000u, 0x7F800000u, 0xFF800000u, 0x7FC00000u, 0x7FC12345u,
-            0xFFC00001u, 0x7F800001u, 0xFFA0BEEFu, 0x00000001u, 0x007FFFFFu, 0x807FFFFFu,
-            0x7F7FFFFFu, 0x00800000u};
+        const std::uint32_t patterns[] = {0x00000000u, 0x80000000u, 0x7F800000u, 0xFF800000u, 0x7FC00000u,
+                                          0x7FC12345u, 0xFFC00001u, 0x7F800001u, 0xFFA0BEEFu, 0x00000001u,
+                                          0x007FFFFFu, 0x807FFFFFu, 0x7F7FFFFFu, 0x00800000u};
         std::vector<Element> values;
         for (const auto bits : patterns) values.push_back(fromBits<Element>(bits));
         return values;
     } else {
         const std::uint64_t patterns[] = {
-            0x0000000000000000u, 0x8000000000000000u, 0x7FF0000000000000u,
-            0xFFF0000000000000u, 0x7FF8000000000000u, 0x7FF8000000012345u,
-            0xFFF8000000000001u, 0x7FF0000000000001u, 0xFFF4000DEADBEEFu,
-            0x0000000000000001u, 0x000FFFFFFFFFFFFFu, 0x800FFFFFFFFFFFFFu,
-            0x7FEFFFFFFFFFFFFFu, 0x0010000000000000u};
+            0x0000000000000000u, 0x8000000000000000u, 0x7FF0000000000000u, 0xFFF0000000000000u, 0x7FF8000000000000u,
+            0x7FF8000000012345u, 0xFFF8000000000001u, 0x7FF0000000000001u, 0xFFF4000DEADBEEFu,  0x0000000000000001u,
+            0x000FFFFFFFFFFFFFu, 0x800FFFFFFFFFFFFFu, 0x7FEFFFFFFFFFFFFFu, 0x0010000000000000u};
         std::vector<Element> values;
         for (const auto bits : patterns) values.push_back(fromBits<Element>(bits));
         return values;

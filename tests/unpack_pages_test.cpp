@@ -71,9 +71,7 @@ std::vector<unsigned char> packedPatterns(std::size_t width, std::size_t count) 
         putBits(element, hash, std::min<std::size_t>(width, 8));
         if (width == 16) putBits(element + 8, mixed(hash), 8);
         switch (i % 4) {
-            case 1:
-                element[width - 1] = static_cast<unsigned char>(element[width - 1] | 0x80u);
-                break;
+            case 1: element[width - 1] = static_cast<unsigned char>(element[width - 1] | 0x80u); break;
             case 2:
                 if (width == 4) putBits(element, 0x7F800000u | (hash & 0x1FFFFFu) | 1u | (hash & 0x80000000u), 4);
                 if (width >= 8) {
@@ -88,8 +86,7 @@ std::vector<unsigned char> packedPatterns(std::size_t width, std::size_t count) 
                     element[width - 1] = 0x80u;
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     return values;

@@ -12,8 +12,7 @@
 namespace unpackpaths {
 
 using UnpackPages = void (*)(const void* packed, void* full, std::size_t width, std::size_t order, std::size_t pages,
-                             tripack::Layout layout, bool conjugateMirror, const void* diagonalValue,
-                             unsigned threads);
+                             tripack::Layout layout, bool conjugateMirror, const void* diagonalValue, unsigned threads);
 
 struct Path {
     std::string name;

@@ -66,8 +66,7 @@ TYPED_TEST(WidthNamedPackGateway, EdgeShapes) {
     };
     for (const auto& c : cases) {
         testhost::reset();
-        EXPECT_EQ(this->packedElements(this->matrix(c.rows, c.columns, c.values), c.expected.size()),
-                  c.expected)
+        EXPECT_EQ(this->packedElements(this->matrix(c.rows, c.columns, c.values), c.expected.size()), c.expected)
             << c.name;
     }
     this->packedElements(this->matrix(10, 10, testdata::distinctValues<E>(100)), 55);
@@ -107,29 +106,29 @@ TYPED_TEST(WidthNamedPackGateway, SpecialValuesKeepTheirBits) {
 TYPED_TEST(WidthNamedPackGateway, RefusesBadInputWithItsIdentifierBeforeCreating) {
     using E = typename TestFixture::Element;
     const mxClassID own = TypeParam::classId;
-    expectations::expectRefusals(TypeParam::pack, TypeParam::packName, {
-        {"no input", {}, 1, "notEnoughInputs"},
-        {"two outputs", {this->matrix(1, 1, {1})}, 2, "tooManyOutputs"},
-        {"other precision", {testhost::makeArray(TypeParam::otherPrecision, 2, 2)}, 1, "invalidClass"},
-        {"int8", {testhost::makeArray(mxINT8_CLASS, 2, 2)}, 1, "invalidClass"},
-        {"uint32", {testhost::makeArray(mxUINT32_CLASS, 2, 2)}, 1, "invalidClass"},
-        {"int64", {testhost::makeArray(mxINT64_CLASS, 2, 2)}, 1, "invalidClass"},
-        {"logical", {testhost::makeArray(mxLOGICAL_CLASS, 2, 2)}, 1, "invalidClass"},
-        {"char", {testhost::makeArray(mxCHAR_CLASS, 1, 3)}, 1, "invalidClass"},
-        {"cell", {testhost::makeArray(mxCELL_CLASS, 1, 1)}, 1, "invalidClass"},
-        {"struct", {testhost::makeArray(mxSTRUCT_CLASS, 1, 1)}, 1, "invalidClass"},
-        {"function handle", {testhost::makeArray(mxFUNCTION_CLASS, 1, 1)}, 1, "invalidClass"},
-        {"sparse of its class", {testhost::makeSparse(own, 3, 3)}, 1, "sparseInput"},
-        {"sparse logical", {testhost::makeSparse(mxLOGICAL_CLASS, 3, 3)}, 1, "sparseInput"},
-        {"tall", {this->matrix(3, 2, testdata::distinctValues<E>(6))}, 1, "tooFewColumns"},
-        {"column vector", {this->matrix(2, 1, {1, 2})}, 1, "tooFewColumns"},
-        {"rows but no columns", {testhost::makeArray(own, 4, 0)}, 1, "tooFewColumns"},
-        {"largest order, one column short", {testhost::makeShapeOnly(own, 46340, 46339)}, 1,
-         "tooFewColumns"},
-        {"order 46341", {testhost::makeShapeOnly(own, 46341, 46341)}, 1, "orderTooLarge"},
-        {"order beyond any index", {testhost::makeShapeOnly(own, SIZE_MAX, SIZE_MAX)}, 1,
-         "orderTooLarge"},
-    });
+    expectations::expectRefusals(
+        TypeParam::pack, TypeParam::packName,
+        {
+            {"no input", {}, 1, "notEnoughInputs"},
+            {"two outputs", {this->matrix(1, 1, {1})}, 2, "tooManyOutputs"},
+            {"other precision", {testhost::makeArray(TypeParam::otherPrecision, 2, 2)}, 1, "invalidClass"},
+            {"int8", {testhost::makeArray(mxINT8_CLASS, 2, 2)}, 1, "invalidClass"},
+            {"uint32", {testhost::makeArray(mxUINT32_CLASS, 2, 2)}, 1, "invalidClass"},
+            {"int64", {testhost::makeArray(mxINT64_CLASS, 2, 2)}, 1, "invalidClass"},
+            {"logical", {testhost::makeArray(mxLOGICAL_CLASS, 2, 2)}, 1, "invalidClass"},
+            {"char", {testhost::makeArray(mxCHAR_CLASS, 1, 3)}, 1, "invalidClass"},
+            {"cell", {testhost::makeArray(mxCELL_CLASS, 1, 1)}, 1, "invalidClass"},
+            {"struct", {testhost::makeArray(mxSTRUCT_CLASS, 1, 1)}, 1, "invalidClass"},
+            {"function handle", {testhost::makeArray(mxFUNCTION_CLASS, 1, 1)}, 1, "invalidClass"},
+            {"sparse of its class", {testhost::makeSparse(own, 3, 3)}, 1, "sparseInput"},
+            {"sparse logical", {testhost::makeSparse(mxLOGICAL_CLASS, 3, 3)}, 1, "sparseInput"},
+            {"tall", {this->matrix(3, 2, testdata::distinctValues<E>(6))}, 1, "tooFewColumns"},
+            {"column vector", {this->matrix(2, 1, {1, 2})}, 1, "tooFewColumns"},
+            {"rows but no columns", {testhost::makeArray(own, 4, 0)}, 1, "tooFewColumns"},
+            {"largest order, one column short", {testhost::makeShapeOnly(own, 46340, 46339)}, 1, "tooFewColumns"},
+            {"order 46341", {testhost::makeShapeOnly(own, 46341, 46341)}, 1, "orderTooLarge"},
+            {"order beyond any index", {testhost::makeShapeOnly(own, SIZE_MAX, SIZE_MAX)}, 1, "orderTooLarge"},
+        });
 }
 
 TYPED_TEST(WidthNamedPackGateway, FailedCreationIsReportedAndLeavesTheSlotEmpty) {
@@ -142,9 +141,9 @@ TYPED_TEST(WidthNamedPackGateway, MessagesSayWhatWasExpectedAndWhatCame) {
         testhost::callGateway(TypeParam::pack, {testhost::makeArray(mxINT8_CLASS, 2, 2)});
         FAIL() << "no error raised";
     } catch (const testhost::MexError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  std::string("expected a ") + (sizeof(typename TestFixture::Element) == 4 ? "single" : "double") +
-                      " array, got an int8 array.");
+        EXPECT_EQ(std::string(error.what()), std::string("expected a ") +
+                                                 (sizeof(typename TestFixture::Element) == 4 ? "single" : "double") +
+                                                 " array, got an int8 array.");
     }
 }
 

@@ -29,9 +29,7 @@ protected:
     static mxArray* unpack(const mxArray* input, int nlhs = 1) {
         return testhost::callGateway(Precision::unpack, {input}, nlhs);
     }
-    static std::string id(const char* mnemonic) {
-        return precisions::id(Precision::unpackName, mnemonic);
-    }
+    static std::string id(const char* mnemonic) { return precisions::id(Precision::unpackName, mnemonic); }
     static std::vector<Element> unpackedElements(const mxArray* input, std::size_t order) {
         const mxArray* output = unpack(input);
         EXPECT_EQ(testhost::classOf(output), Precision::classId);
@@ -46,8 +44,7 @@ TYPED_TEST_SUITE(WidthNamedUnpackGateway, precisions::Both, precisions::Names);
 
 TYPED_TEST(WidthNamedUnpackGateway, SmallPackedVectorsGiveTheirSymmetricMatrices) {
     using E = typename TestFixture::Element;
-    EXPECT_EQ(this->unpackedElements(this->packed(3, 1, {1, 2, 3}), 2),
-              (std::vector<E>{1, 2, 2, 3}));
+    EXPECT_EQ(this->unpackedElements(this->packed(3, 1, {1, 2, 3}), 2), (std::vector<E>{1, 2, 2, 3}));
     EXPECT_EQ(this->unpackedElements(this->packed(6, 1, {1, 2, 3, 4, 5, 6}), 3),
               (std::vector<E>{1, 2, 4, 2, 3, 5, 4, 5, 6}));
 }
@@ -57,8 +54,7 @@ TYPED_TEST(WidthNamedUnpackGateway, EveryOrderUpTo60MatchesTheWalkAndFillsEveryE
     using E = typename TestFixture::Element;
     for (std::int32_t n = 0; n <= 60; ++n) {
         const auto values = testdata::distinctValues<E>(tripack::packedLength(n));
-        const auto full = this->unpackedElements(this->packed(values.size(), 1, values),
-                                                 static_cast<std::size_t>(n));
+        const auto full = this->unpackedElements(this->packed(values.size(), 1, values), static_cast<std::size_t>(n));
         ASSERT_EQ(testdata::bitsOf(full), testdata::bitsOf(reference::unpackByWalk(values, n)));
     }
 }
@@ -76,8 +72,10 @@ TYPED_TEST(WidthNamedUnpackGateway, OnlyTheFirstPackedLengthOfElementsIsUsed) {
         std::size_t rows, columns;
         std::size_t order;
     } cases[] = {
-        {"0-by-0", 0, 0, 0},           {"0 rows, 4 columns", 0, 4, 0},
-        {"1-by-1", 1, 1, 1},           {"row vector", 1, 5, 1},
+        {"0-by-0", 0, 0, 0},
+        {"0 rows, 4 columns", 0, 4, 0},
+        {"1-by-1", 1, 1, 1},
+        {"row vector", 1, 5, 1},
         {"packed length, 3 columns", 6, 3, 3},
         {"length 4 reads as order 2", 4, 1, 2},
         {"length 7 reads as order 3", 7, 1, 3},
@@ -132,30 +130,32 @@ TYPED_TEST(WidthNamedUnpackGateway, OutputSlotIsSetWhateverTheOutputCountAndLate
 TYPED_TEST(WidthNamedUnpackGateway, RefusesBadInputWithItsIdentifierBeforeCreating) {
     using E = typename TestFixture::Element;
     const std::size_t maxRows = tripack::maxPackedRows;
-    expectations::expectRefusals(TypeParam::unpack, TypeParam::unpackName, {
-        {"no input", {}, 1, "notEnoughInputs"},
-        {"two outputs", {this->packed(1, 1, {1})}, 2, "tooManyOutputs"},
-        {"other precision", {testhost::makeArray(TypeParam::otherPrecision, 3, 1)}, 1, "invalidClass"},
-        {"int8", {testhost::makeArray(mxINT8_CLASS, 3, 1)}, 1, "invalidClass"},
-        {"uint64", {testhost::makeArray(mxUINT64_CLASS, 3, 1)}, 1, "invalidClass"},
-        {"logical", {testhost::makeArray(mxLOGICAL_CLASS, 3, 1)}, 1, "invalidClass"},
-        {"char", {testhost::makeArray(mxCHAR_CLASS, 3, 1)}, 1, "invalidClass"},
-        {"cell", {testhost::makeArray(mxCELL_CLASS, 3, 1)}, 1, "invalidClass"},
-        {"struct", {testhost::makeArray(mxSTRUCT_CLASS, 1, 1)}, 1, "invalidClass"},
-        {"sparse", {testhost::makeSparse(TypeParam::classId, 3, 1)}, 1, "sparseInput"},
-        {"2^30 rows", {testhost::makeShapeOnly(TypeParam::classId, maxRows + 1, 1)}, 1, "tooManyRows"},
-        {"rows beyond any index", {testhost::makeShapeOnly(TypeParam::classId, SIZE_MAX, 1)}, 1,
-         "tooManyRows"},
-        {"largest row count, no columns", {testhost::makeShapeOnly(TypeParam::classId, maxRows, 0)},
-         1, "tooFewElements"},
-        {"1 row, no columns", {testhost::makeArray(TypeParam::classId, 1, 0)}, 1, "tooFewElements"},
-        {"5 rows, no columns", {testhost::makeArray(TypeParam::classId, 5, 0)}, 1, "tooFewElements"},
-    });
+    expectations::expectRefusals(
+        TypeParam::unpack, TypeParam::unpackName,
+        {
+            {"no input", {}, 1, "notEnoughInputs"},
+            {"two outputs", {this->packed(1, 1, {1})}, 2, "tooManyOutputs"},
+            {"other precision", {testhost::makeArray(TypeParam::otherPrecision, 3, 1)}, 1, "invalidClass"},
+            {"int8", {testhost::makeArray(mxINT8_CLASS, 3, 1)}, 1, "invalidClass"},
+            {"uint64", {testhost::makeArray(mxUINT64_CLASS, 3, 1)}, 1, "invalidClass"},
+            {"logical", {testhost::makeArray(mxLOGICAL_CLASS, 3, 1)}, 1, "invalidClass"},
+            {"char", {testhost::makeArray(mxCHAR_CLASS, 3, 1)}, 1, "invalidClass"},
+            {"cell", {testhost::makeArray(mxCELL_CLASS, 3, 1)}, 1, "invalidClass"},
+            {"struct", {testhost::makeArray(mxSTRUCT_CLASS, 1, 1)}, 1, "invalidClass"},
+            {"sparse", {testhost::makeSparse(TypeParam::classId, 3, 1)}, 1, "sparseInput"},
+            {"2^30 rows", {testhost::makeShapeOnly(TypeParam::classId, maxRows + 1, 1)}, 1, "tooManyRows"},
+            {"rows beyond any index", {testhost::makeShapeOnly(TypeParam::classId, SIZE_MAX, 1)}, 1, "tooManyRows"},
+            {"largest row count, no columns",
+             {testhost::makeShapeOnly(TypeParam::classId, maxRows, 0)},
+             1,
+             "tooFewElements"},
+            {"1 row, no columns", {testhost::makeArray(TypeParam::classId, 1, 0)}, 1, "tooFewElements"},
+            {"5 rows, no columns", {testhost::makeArray(TypeParam::classId, 5, 0)}, 1, "tooFewElements"},
+        });
     // Lengths just below a packed length hold too few elements for their order.
     for (const std::size_t length : std::initializer_list<std::size_t>{2, 5, 8, 9, 13, 14, 18, 19, 20, 25, 26, 27}) {
         const auto values = testdata::distinctValues<E>(static_cast<std::int64_t>(length));
-        EXPECT_EQ(expectations::refusalBeforeCreating(TypeParam::unpack,
-                                                      {this->packed(length, 1, values)}),
+        EXPECT_EQ(expectations::refusalBeforeCreating(TypeParam::unpack, {this->packed(length, 1, values)}),
                   this->id("tooFewElements"))
             << "length " << length;
     }
@@ -186,8 +186,7 @@ TYPED_TEST(WidthNamedUnpackGateway, MessagesSayWhatWasExpectedAndWhatCameInPlain
             ADD_FAILURE() << "no error for " << c.message;
         } catch (const testhost::MexError& error) {
             const std::string message = error.what();
-            EXPECT_EQ(message.substr(message.size() - std::min(message.size(), std::strlen(c.message))),
-                      c.message);
+            EXPECT_EQ(message.substr(message.size() - std::min(message.size(), std::strlen(c.message))), c.message);
         }
     }
 }

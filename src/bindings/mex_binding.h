@@ -106,9 +106,10 @@ public:
         mwSize extents[Shape::shown] = {};
         for (int d = 0; d < shape.count; ++d) extents[d] = static_cast<mwSize>(shape.extent[d]);
         const auto count = static_cast<mwSize>(shape.count);
-        mxArray* output = valueClass == ValueClass::logicalClass
-                              ? mxCreateLogicalArray(count, extents)
-                              : mxCreateNumericArray(count, extents, classIdOf(valueClass), complex ? mxCOMPLEX : mxREAL);
+        mxArray* output =
+            valueClass == ValueClass::logicalClass
+                ? mxCreateLogicalArray(count, extents)
+                : mxCreateNumericArray(count, extents, classIdOf(valueClass), complex ? mxCOMPLEX : mxREAL);
         if (output == nullptr) return {nullptr, nullptr, false};
         plhs_[0] = output;
         return {mxGetData(plhs_[0]), complex ? mxGetImagData(plhs_[0]) : nullptr, true};
@@ -131,10 +132,10 @@ private:
 
 }  // namespace tripack
 
-#define TRIPACK_MODULE(name, gateway)                                                       \
-    void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {         \
-        tripack::MexCall call(#name, nlhs, plhs, nrhs, prhs);                              \
-        gateway(call);                                                                      \
+#define TRIPACK_MODULE(name, gateway)                                              \
+    void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) { \
+        tripack::MexCall call(#name, nlhs, plhs, nrhs, prhs);                      \
+        gateway(call);                                                             \
     }
 
 #endif  // TRIPACK_MEX_BINDING_H

@@ -52,8 +52,10 @@ struct HeldOutputOf final : HeldOutput {
 
 inline ValueClass valueClassOf(const octave_value& value) {
     switch (value.builtin_type()) {
-        case btyp_double: case btyp_complex: return ValueClass::doubleClass;
-        case btyp_float: case btyp_float_complex: return ValueClass::singleClass;
+        case btyp_double:
+        case btyp_complex: return ValueClass::doubleClass;
+        case btyp_float:
+        case btyp_float_complex: return ValueClass::singleClass;
         case btyp_int8: return ValueClass::int8Class;
         case btyp_uint8: return ValueClass::uint8Class;
         case btyp_int16: return ValueClass::int16Class;
@@ -211,11 +213,11 @@ private:
 
 }  // namespace tripack
 
-#define TRIPACK_MODULE(name, gateway)                         \
-    DEFUN_DLD(name, args, nargout, tripack::help::name) {     \
-        tripack::OctaveCall call(#name, args, nargout);       \
-        gateway(call);                                        \
-        return call.result();                                 \
+#define TRIPACK_MODULE(name, gateway)                     \
+    DEFUN_DLD(name, args, nargout, tripack::help::name) { \
+        tripack::OctaveCall call(#name, args, nargout);   \
+        gateway(call);                                    \
+        return call.result();                             \
     }
 
 #endif  // TRIPACK_OCTAVE_BINDING_H

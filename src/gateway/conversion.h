@@ -79,14 +79,15 @@ Integer saturated(const Value& value) {
     if (value.kind == Kind::signedInteger) {
         if (value.signedInteger < 0) {
             if (!std::numeric_limits<Integer>::is_signed) return 0;
-            return value.signedInteger < static_cast<std::int64_t>(lowest) ? lowest : static_cast<Integer>(value.signedInteger);
+            return value.signedInteger < static_cast<std::int64_t>(lowest) ? lowest
+                                                                           : static_cast<Integer>(value.signedInteger);
         }
         return static_cast<std::uint64_t>(value.signedInteger) > static_cast<std::uint64_t>(highest)
                    ? highest
                    : static_cast<Integer>(value.signedInteger);
     }
     return value.unsignedInteger > static_cast<std::uint64_t>(highest) ? highest
-                                                                      : static_cast<Integer>(value.unsignedInteger);
+                                                                       : static_cast<Integer>(value.unsignedInteger);
 }
 
 template <typename Element>

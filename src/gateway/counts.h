@@ -16,8 +16,7 @@ void requireCounts(const Call& call, const char* inputsExpected, const char* exp
                formatMessage("expected %s (%s), got none.", inputsExpected, expectedInput));
     }
     if (call.outputCount() > 1) {
-        refuse(call, errorId::tooManyOutputs,
-               formatMessage("expected at most 1 output, got %d.", call.outputCount()));
+        refuse(call, errorId::tooManyOutputs, formatMessage("expected at most 1 output, got %d.", call.outputCount()));
     }
 }
 

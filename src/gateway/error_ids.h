@@ -28,10 +28,14 @@ struct Function {
     unsigned raisers;
 };
 inline constexpr Function functions[] = {
-    {"tripack32", widthNamedPacking | helpFiles},     {"tripack64", widthNamedPacking | helpFiles},
-    {"triunpack32", widthNamedUnpacking | helpFiles}, {"triunpack64", widthNamedUnpacking | helpFiles},
-    {"tripack", generalPacking | helpFiles},          {"triunpack", generalUnpacking | helpFiles},
-    {"trisub2ind", positionHelper},                   {"triind2sub", subscriptHelper},
+    {"tripack32", widthNamedPacking | helpFiles},
+    {"tripack64", widthNamedPacking | helpFiles},
+    {"triunpack32", widthNamedUnpacking | helpFiles},
+    {"triunpack64", widthNamedUnpacking | helpFiles},
+    {"tripack", generalPacking | helpFiles},
+    {"triunpack", generalUnpacking | helpFiles},
+    {"trisub2ind", positionHelper},
+    {"triind2sub", subscriptHelper},
 };
 
 // The bits of the function NAME; none for a name the table lacks.
@@ -80,14 +84,12 @@ TRIPACK_MNEMONIC(notBuilt, helpFiles)
 }  // namespace errorId
 
 inline constexpr Mnemonic allMnemonics[] = {
-    errorId::notEnoughInputs, errorId::tooManyOutputs,    errorId::invalidClass,
-    errorId::sparseInput,     errorId::orderTooLarge,     errorId::tooFewColumns,
-    errorId::tooManyRows,     errorId::tooFewElements,    errorId::notSquare,
-    errorId::tooManyDimensions, errorId::notPackedLength, errorId::invalidDiagonal,
-    errorId::unknownOption,   errorId::repeatedOption,    errorId::conflictingOptions,
-    errorId::tooLarge,        errorId::invalidOrder,      errorId::invalidIndex,
-    errorId::sizeMismatch,    errorId::outOfRange,        errorId::onDiagonal,
-    errorId::outOfMemory,     errorId::notBuilt,
+    errorId::notEnoughInputs, errorId::tooManyOutputs,    errorId::invalidClass,       errorId::sparseInput,
+    errorId::orderTooLarge,   errorId::tooFewColumns,     errorId::tooManyRows,        errorId::tooFewElements,
+    errorId::notSquare,       errorId::tooManyDimensions, errorId::notPackedLength,    errorId::invalidDiagonal,
+    errorId::unknownOption,   errorId::repeatedOption,    errorId::conflictingOptions, errorId::tooLarge,
+    errorId::invalidOrder,    errorId::invalidIndex,      errorId::sizeMismatch,       errorId::outOfRange,
+    errorId::onDiagonal,      errorId::outOfMemory,       errorId::notBuilt,
 };
 
 }  // namespace tripack

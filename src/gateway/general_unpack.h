@@ -74,8 +74,9 @@ void fillDiagonalValue(Call& call, const ArrayFacts& output, const Options& opti
     const ArrayFacts given = call.inputFacts(options.diagonalArgument);
     const ArrayData data = call.inputData(options.diagonalArgument);
     if (!convertElement(data.real, given.valueClass, output.valueClass, real)) {
-        refuse(call, errorId::invalidDiagonal,
-               formatMessage("expected a diagonal value that converts to %s, got NaN.", factsOf(output.valueClass).name));
+        refuse(
+            call, errorId::invalidDiagonal,
+            formatMessage("expected a diagonal value that converts to %s, got NaN.", factsOf(output.valueClass).name));
     }
 }
 
@@ -115,8 +116,8 @@ void generalUnpackGateway(Call& call) {
                 diagonal, threads);
     if (separateParts) {
         const unsigned char zero[16] = {};
-        unpackPages(input.imaginary, output.imaginary, width, order, columns.count, options.layout, conjugate,
-                    zero, threads);
+        unpackPages(input.imaginary, output.imaginary, width, order, columns.count, options.layout, conjugate, zero,
+                    threads);
     }
     // Without the diagonal in the layout, its imaginary parts are 0 already.
     if (conjugate && options.layout.diagonal) {

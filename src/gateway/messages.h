@@ -43,7 +43,10 @@ inline unsigned long long printable(std::size_t size) { return size; }
 // "a single array", "an int8 array": the article the class name takes.
 inline const char* articleFor(const char* className) {
     switch (className[0]) {
-        case 'a': case 'e': case 'i': case 'o': return "an";
+        case 'a':
+        case 'e':
+        case 'i':
+        case 'o': return "an";
         default: return "a";
     }
 }
@@ -110,10 +113,10 @@ struct ArrayText {
 // A description too long for its text is cut short, as a message is.
 inline ArrayText describeArray(const ArrayFacts& facts, const Shape& shape, const char* className) {
     ArrayText described{};
-    const int written = std::snprintf(described.text, sizeof described.text, "%s %s %s%s%s array",
-                                      articleForNumber(shape.count > 0 ? shape.extent[0] : 0),
-                                      describeShape(shape).text, facts.sparse ? "sparse " : "",
-                                      facts.complex ? "complex " : "", className);
+    const int written =
+        std::snprintf(described.text, sizeof described.text, "%s %s %s%s%s array",
+                      articleForNumber(shape.count > 0 ? shape.extent[0] : 0), describeShape(shape).text,
+                      facts.sparse ? "sparse " : "", facts.complex ? "complex " : "", className);
     if (written < 0) described = ArrayText{};
     return described;
 }

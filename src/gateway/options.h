@@ -101,7 +101,8 @@ Options readOptions(const Call& call, bool takesDiagonalValue) {
         }
         const Option option = optionNamed(text);
         if (option == Option::count) {
-            refuse(call, errorId::unknownOption, formatMessage("expected an option (%s), got \"%s\".", optionList, text));
+            refuse(call, errorId::unknownOption,
+                   formatMessage("expected an option (%s), got \"%s\".", optionList, text));
         }
         if (given(option)) {
             refuse(call, errorId::repeatedOption,

@@ -26,9 +26,7 @@ inline constexpr std::int32_t maxOrder = 46340;
 inline constexpr std::int32_t maxPackedRows = (1 << 30) - 1;
 
 // T(n) = n(n+1)/2: the product first, so the halving is exact.
-constexpr std::int32_t packedLength(std::int32_t order) {
-    return order * (order + 1) / 2;
-}
+constexpr std::int32_t packedLength(std::int32_t order) { return order * (order + 1) / 2; }
 
 // Packed position of element (row, column), on either side of the diagonal.
 constexpr std::int32_t packedIndex(std::int32_t row, std::int32_t column) {
@@ -46,8 +44,7 @@ inline std::int32_t orderForRowCount(std::int32_t rows) {
 }
 
 // Linear position of element (row, column) in column-major host storage.
-constexpr std::int32_t columnMajorIndex(std::int32_t row, std::int32_t column,
-                                        std::int32_t rows) {
+constexpr std::int32_t columnMajorIndex(std::int32_t row, std::int32_t column, std::int32_t rows) {
     return row + column * rows;
 }
 

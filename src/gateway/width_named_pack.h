@@ -24,8 +24,7 @@ std::int32_t packableOrder(const Call& call, const Shape& shape) {
     const std::size_t columns = shape.columns();
     if (rows > static_cast<std::size_t>(maxOrder)) {
         refuse(call, errorId::orderTooLarge,
-               formatMessage("expected at most %d rows, got %llu.", static_cast<int>(maxOrder),
-                             printable(rows)));
+               formatMessage("expected at most %d rows, got %llu.", static_cast<int>(maxOrder), printable(rows)));
     }
     if (columns < rows) {
         refuse(call, errorId::tooFewColumns,

@@ -23,8 +23,7 @@ std::int32_t unpackableOrder(const Call& call, const Shape& shape) {
     const std::size_t rows = shape.rows();
     if (rows > static_cast<std::size_t>(maxPackedRows)) {
         refuse(call, errorId::tooManyRows,
-               formatMessage("expected at most %d rows, got %llu.", static_cast<int>(maxPackedRows),
-                             printable(rows)));
+               formatMessage("expected at most %d rows, got %llu.", static_cast<int>(maxPackedRows), printable(rows)));
     }
     const std::int32_t order = orderForRowCount(static_cast<std::int32_t>(rows));
     const auto needed = static_cast<std::size_t>(packedLength(order));
@@ -35,9 +34,8 @@ std::int32_t unpackableOrder(const Call& call, const Shape& shape) {
         refuse(call, errorId::tooFewElements,
                formatMessage("expected at least %llu element%s (the packed length of order %d, "
                              "which %llu row%s give%s), got %llu-by-%llu.",
-                             printable(needed), plural(needed), static_cast<int>(order),
-                             printable(rows), plural(rows), rows == 1 ? "s" : "",
-                             printable(rows), printable(columns)));
+                             printable(needed), plural(needed), static_cast<int>(order), printable(rows), plural(rows),
+                             rows == 1 ? "s" : "", printable(rows), printable(columns)));
     }
     return order;
 }

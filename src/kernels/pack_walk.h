@@ -177,7 +177,8 @@ inline void packPagesWith(const void* full, void* packed, std::size_t width, std
         packShare(from, to, width, order, length, layout, 0, total, streaming);
         return;
     }
-    const auto shares = static_cast<unsigned>(std::min<std::size_t>(std::size_t{threadCount} * packSharesPerThread, lines));
+    const auto shares =
+        static_cast<unsigned>(std::min<std::size_t>(std::size_t{threadCount} * packSharesPerThread, lines));
     const unsigned workers = std::min(threadCount, shares);
     const auto packOneShare = [=](unsigned share) {
         packShare(from, to, width, order, length, layout, shareStart(share, shares, total, to, width),

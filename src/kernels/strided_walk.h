@@ -112,8 +112,7 @@ void packStrided(const Element* full, std::ptrdiff_t stride, Element* packed, st
 
 // unpackStrided with the choice of stores made by the caller.
 template <typename Element>
-void unpackStridedWith(const Element* packed, std::ptrdiff_t stride, Element* full, std::size_t order,
-                       bool streaming) {
+void unpackStridedWith(const Element* packed, std::ptrdiff_t stride, Element* full, std::size_t order, bool streaming) {
     for (std::size_t firstColumn = 0; firstColumn < order; firstColumn += stridedTile) {
         const std::size_t endColumn = std::min(order, firstColumn + stridedTile);
         for (std::size_t firstRow = 0; firstRow < endColumn; firstRow += stridedTile) {

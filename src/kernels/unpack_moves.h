@@ -79,10 +79,11 @@ struct VectorPageMoves {
 
     // Interleaving pairs of registers at units of width, 2 width, ... 8
     // bytes transposes them; the result comes out in bit-reversed order.
-    static void transpose(const unsigned char* const* runs, std::size_t offset, unsigned char* to,
-                          std::size_t toStride, Flip flip) {
+    static void transpose(const unsigned char* const* runs, std::size_t offset, unsigned char* to, std::size_t toStride,
+                          Flip flip) {
         Register rows[lanes];
-        for (std::size_t k = 0; k < lanes; ++k) rows[k] = Registers::exclusiveOr(Registers::load(runs[k] + offset), flip);
+        for (std::size_t k = 0; k < lanes; ++k)
+            rows[k] = Registers::exclusiveOr(Registers::load(runs[k] + offset), flip);
         interleaveFrom<width>(rows);
         for (std::size_t k = 0; k < lanes; ++k) Registers::store(to + k * toStride, rows[bitReversed(k, lanes)]);
     }

@@ -130,9 +130,7 @@ void stageMirrorBlock(const PageWalk& page, const PanelPlace<width>& panel, Stag
     const auto staged = [&](std::size_t column, std::size_t row) {
         return stage[column - panel.first] + (line + row - chunkStart) * width;
     };
-    const auto runOf = [&](std::size_t row) {
-        return page.packed + (page.rowZero(row) + block.firstColumn) * width;
-    };
+    const auto runOf = [&](std::size_t row) { return page.packed + (page.rowZero(row) + block.firstColumn) * width; };
     const std::size_t runBytes = (block.endColumn - block.firstColumn) * width;
     const std::size_t blockColumns = block.endColumn - (block.endColumn - block.firstColumn) % lanes;
     const std::size_t transposedBytes = (blockColumns - block.firstColumn) * width;
@@ -157,8 +155,7 @@ void stageMirrorBlock(const PageWalk& page, const PanelPlace<width>& panel, Stag
         }
         for (std::size_t k = 0; k < lanes; ++k) {
             for (std::size_t column = blockColumns; column < block.endColumn; ++column) {
-                copyElement<width>(runs[k] + (column - block.firstColumn) * width, staged(column, row + k),
-                                   page.flip);
+                copyElement<width>(runs[k] + (column - block.firstColumn) * width, staged(column, row + k), page.flip);
             }
         }
     }
@@ -225,8 +222,8 @@ void stageChunk(const PageWalk& page, const PanelPlace<width>& panel, Staging<wi
 // far as they complete lines (all of them at the column's end), and carries
 // each column's last line over to the next chunk.
 template <typename Moves, std::size_t width>
-void writeStagedRows(const PageWalk& page, const PanelPlace<width>& panel, Staging<width>& stage,
-                     std::size_t firstRow, std::size_t endRow) {
+void writeStagedRows(const PageWalk& page, const PanelPlace<width>& panel, Staging<width>& stage, std::size_t firstRow,
+                     std::size_t endRow) {
     constexpr std::size_t line = Shape<width>::line;
     const bool last = endRow == page.order;
     const auto order = static_cast<std::ptrdiff_t>(page.order);

@@ -82,7 +82,8 @@ struct GroupClaims {
         return true;
     }
     unsigned threadsFor(unsigned threads) const {
-        return static_cast<unsigned>(std::clamp<std::size_t>(std::min<std::size_t>(threads, items), 1, fillThreadLimit));
+        return static_cast<unsigned>(
+            std::clamp<std::size_t>(std::min<std::size_t>(threads, items), 1, fillThreadLimit));
     }
 };
 
@@ -184,7 +185,10 @@ void unpackPagesBy(const void* packed, void* full, std::size_t width, std::size_
         unpackByElements(packed, full, width, order, pages, layout, conjugateMirror, diagonalValue);
         return;
     }
-    const PageWalk page{static_cast<const unsigned char*>(packed), static_cast<unsigned char*>(full), order, layout,
+    const PageWalk page{static_cast<const unsigned char*>(packed),
+                        static_cast<unsigned char*>(full),
+                        order,
+                        layout,
                         static_cast<unsigned char>(conjugateMirror ? 0x80u : 0u),
                         static_cast<const unsigned char*>(diagonalValue)};
     switch (width) {

@@ -87,7 +87,7 @@ Decoded decode(ByteReader& bytes, int gateway) {
     d.nrhs = bytes.byte() % 3;
     const std::uint8_t classByte = bytes.byte();
     // Mostly the classes the modules take, so that the copies get exercised.
-    d.classId = classByte < 96 ? mxSINGLE_CLASS
+    d.classId = classByte < 96    ? mxSINGLE_CLASS
                 : classByte < 192 ? mxDOUBLE_CLASS
                                   : static_cast<mxClassID>(classByte % (mxFUNCTION_CLASS + 1));
     d.rows = decodeExtent(bytes);
@@ -216,21 +216,46 @@ constexpr std::uint64_t triangular(std::uint64_t n) { return n % 2 == 0 ? n / 2 
 // whose full pages do or do not fit a size_t, and the largest extents.
 std::size_t decodeGeneralExtent(ByteReader& bytes) {
     constexpr std::uint64_t one = 1;
-    static const std::uint64_t edges[] = {
-        46339, 46340, 46341, (one << 30) - 1, one << 30, (one << 30) + 1, one << 31, (one << 32) - 1,
-        one << 32, (one << 32) + 1, one << 33, one << 62, one << 63, ~std::uint64_t{0},
-        triangular(46340), triangular(one << 16), triangular(one << 16) - 1, triangular(one << 31),
-        triangular(one << 31) + 1, triangular((one << 31) - 1), triangular((one << 32) - 1), triangular(one << 32),
-        triangular((one << 32) + 1), triangular(6074000999), triangular(6074000999) + 1, 3037000499, 3037000500,
-        triangular(3037000499), triangular(3037000500), triangular(one << 28), (one << 61) + 1, 2};
+    static const std::uint64_t edges[] = {46339,
+                                          46340,
+                                          46341,
+                                          (one << 30) - 1,
+                                          one << 30,
+                                          (one << 30) + 1,
+                                          one << 31,
+                                          (one << 32) - 1,
+                                          one << 32,
+                                          (one << 32) + 1,
+                                          one << 33,
+                                          one << 62,
+                                          one << 63,
+                                          ~std::uint64_t{0},
+                                          triangular(46340),
+                                          triangular(one << 16),
+                                          triangular(one << 16) - 1,
+                                          triangular(one << 31),
+                                          triangular(one << 31) + 1,
+                                          triangular((one << 31) - 1),
+                                          triangular((one << 32) - 1),
+                                          triangular(one << 32),
+                                          triangular((one << 32) + 1),
+                                          triangular(6074000999),
+                                          triangular(6074000999) + 1,
+                                          3037000499,
+                                          3037000500,
+                                          triangular(3037000499),
+                                          triangular(3037000500),
+                                          triangular(one << 28),
+                                          (one << 61) + 1,
+                                          2};
     const std::uint8_t selector = bytes.byte();
     if (selector < 224) return selector % 24;
     return static_cast<std::size_t>(edges[selector - 224]);
 }
 
-const mxClassID generalClasses[] = {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS,   mxUINT8_CLASS, mxINT16_CLASS,
-                                   mxUINT16_CLASS, mxINT32_CLASS,  mxUINT32_CLASS, mxINT64_CLASS, mxUINT64_CLASS,
-                                   mxLOGICAL_CLASS, mxCHAR_CLASS,  mxCELL_CLASS,   mxSTRUCT_CLASS, mxFUNCTION_CLASS};
+const mxClassID generalClasses[] = {mxDOUBLE_CLASS,  mxSINGLE_CLASS, mxINT8_CLASS,   mxUINT8_CLASS,  mxINT16_CLASS,
+                                    mxUINT16_CLASS,  mxINT32_CLASS,  mxUINT32_CLASS, mxINT64_CLASS,  mxUINT64_CLASS,
+                                    mxLOGICAL_CLASS, mxCHAR_CLASS,   mxCELL_CLASS,   mxSTRUCT_CLASS, mxFUNCTION_CLASS};
 
 mxClassID decodeClass(ByteReader& bytes) {
     return generalClasses[bytes.byte() % (sizeof generalClasses / sizeof generalClasses[0])];
@@ -238,8 +263,16 @@ mxClassID decodeClass(ByteReader& bytes) {
 
 bool isNumericOrLogical(mxClassID classId) {
     switch (classId) {
-        case mxDOUBLE_CLASS: case mxSINGLE_CLASS: case mxINT8_CLASS: case mxUINT8_CLASS: case mxINT16_CLASS:
-        case mxUINT16_CLASS: case mxINT32_CLASS: case mxUINT32_CLASS: case mxINT64_CLASS: case mxUINT64_CLASS:
+        case mxDOUBLE_CLASS:
+        case mxSINGLE_CLASS:
+        case mxINT8_CLASS:
+        case mxUINT8_CLASS:
+        case mxINT16_CLASS:
+        case mxUINT16_CLASS:
+        case mxINT32_CLASS:
+        case mxUINT32_CLASS:
+        case mxINT64_CLASS:
+        case mxUINT64_CLASS:
         case mxLOGICAL_CLASS: return true;
         default: return false;
     }
@@ -248,10 +281,18 @@ bool isNumericOrLogical(mxClassID classId) {
 // Bytes of one element (of one part, for complex arrays).
 std::size_t widthOf(mxClassID classId) {
     switch (classId) {
-        case mxDOUBLE_CLASS: case mxINT64_CLASS: case mxUINT64_CLASS: return 8;
-        case mxSINGLE_CLASS: case mxINT32_CLASS: case mxUINT32_CLASS: return 4;
-        case mxINT16_CLASS: case mxUINT16_CLASS: case mxCHAR_CLASS: return 2;
-        case mxINT8_CLASS: case mxUINT8_CLASS: case mxLOGICAL_CLASS: return 1;
+        case mxDOUBLE_CLASS:
+        case mxINT64_CLASS:
+        case mxUINT64_CLASS: return 8;
+        case mxSINGLE_CLASS:
+        case mxINT32_CLASS:
+        case mxUINT32_CLASS: return 4;
+        case mxINT16_CLASS:
+        case mxUINT16_CLASS:
+        case mxCHAR_CLASS: return 2;
+        case mxINT8_CLASS:
+        case mxUINT8_CLASS:
+        case mxLOGICAL_CLASS: return 1;
         default: return 0;
     }
 }
@@ -318,7 +359,8 @@ std::string optionInCase(ByteReader& bytes) {
     std::string text = optionNames[bytes.byte() % 4];
     const std::uint8_t style = bytes.byte();
     for (std::size_t k = 0; k < text.size(); ++k) {
-        const bool upper = style % 4 == 1 || (style % 4 == 2 && k == 0) || (style % 4 == 3 && ((style >> (k % 6 + 2)) & 1));
+        const bool upper =
+            style % 4 == 1 || (style % 4 == 2 && k == 0) || (style % 4 == 3 && ((style >> (k % 6 + 2)) & 1));
         if (upper) text[k] = static_cast<char>(text[k] - 'a' + 'A');
     }
     return text;
@@ -326,8 +368,8 @@ std::string optionInCase(ByteReader& bytes) {
 
 // Near misses of the options, and texts around the length an option can have.
 std::string unknownText(ByteReader& bytes) {
-    static const char* const misses[] = {"", "u", "up", "uppers", "Lowe", "no diag", "nodiagonal", "herm",
-                                         "diag", "hermitia", "lowerr", " upper", "upper ", "UPPERLOWER"};
+    static const char* const misses[] = {"",     "u",    "up",       "uppers", "Lowe",   "no diag", "nodiagonal",
+                                         "herm", "diag", "hermitia", "lowerr", " upper", "upper ",  "UPPERLOWER"};
     const std::uint8_t choice = bytes.byte();
     if (choice < 200) return misses[choice % (sizeof misses / sizeof misses[0])];
     // Long texts: an option followed by letters, from 14 to 17 characters, or 40.
@@ -347,7 +389,8 @@ std::vector<std::uint16_t> disguisedOption(ByteReader& bytes) {
     if (how % 3 == 1) characters.insert(characters.end(), {0, 'x'});
     if (how % 3 == 2) {
         characters.resize(bytes.byte() % 8);
-        for (std::uint16_t& character : characters) character = static_cast<std::uint16_t>(bytes.byte() << 8 | bytes.byte());
+        for (std::uint16_t& character : characters)
+            character = static_cast<std::uint16_t>(bytes.byte() << 8 | bytes.byte());
     }
     return characters;
 }
@@ -363,9 +406,18 @@ FurtherInput decodeValue(ByteReader& bytes) {
     const std::uint8_t flags = bytes.byte();
     const bool complex = (flags & 1) && isNumericOrLogical(classId) && classId != mxLOGICAL_CLASS;
     // Past eight dimensions too, where a shape's last extents are easy to miss.
-    static const std::vector<std::size_t> shapes[] = {
-        {1, 1}, {1, 1}, {1, 1}, {1, 2}, {0, 0}, {2, 1}, {1, 1, 2}, {0, 1},
-        {1, 1, 1, 1, 1, 1, 1, 1, 2}, {1, 1, 1, 1, 1, 1, 1, 1, 0}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 2}};
+    static const std::vector<std::size_t> shapes[] = {{1, 1},
+                                                      {1, 1},
+                                                      {1, 1},
+                                                      {1, 2},
+                                                      {0, 0},
+                                                      {2, 1},
+                                                      {1, 1, 2},
+                                                      {0, 1},
+                                                      {1, 1, 1, 1, 1, 1, 1, 1, 2},
+                                                      {1, 1, 1, 1, 1, 1, 1, 1, 0},
+                                                      {1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+                                                      {1, 1, 1, 1, 1, 1, 1, 2}};
     const std::vector<std::size_t>& shape = shapes[(flags >> 1) % 12];
     // Hosts hold sparse arrays of double and logical only.
     if ((flags & 0x30) == 0x30 && (classId == mxDOUBLE_CLASS || classId == mxLOGICAL_CLASS)) {
@@ -381,10 +433,13 @@ FurtherInput decodeValue(ByteReader& bytes) {
 
 FurtherInput decodeFurtherInput(ByteReader& bytes) {
     switch (bytes.byte() % 8) {
-        case 0: case 1: return makeCharacters(charactersOf(optionInCase(bytes)), 1);
+        case 0:
+        case 1: return makeCharacters(charactersOf(optionInCase(bytes)), 1);
         case 2: return makeCharacters(charactersOf(unknownText(bytes)), 1);
         case 3: return makeCharacters(disguisedOption(bytes), 1);
-        case 4: case 5: case 6: return decodeValue(bytes);
+        case 4:
+        case 5:
+        case 6: return decodeValue(bytes);
         default: {
             // Text that is not one row: 2-by-3, or 0-by-0.
             const bool empty = bytes.byte() % 2 == 0;
@@ -448,9 +503,7 @@ int optionNamedBy(const std::vector<std::uint16_t>& characters) {
 }
 
 // Right after "nodiag", any input but a char array is the diagonal's value.
-bool takenForDiagonalValue(const FurtherInput& input) {
-    return input.classId != mxCHAR_CLASS;
-}
+bool takenForDiagonalValue(const FurtherInput& input) { return input.classId != mxCHAR_CLASS; }
 
 bool isValidDiagonalValue(const FurtherInput& input) {
     std::size_t count = 0;
@@ -497,7 +550,10 @@ bool orderOfPackedLength(std::size_t length, bool diagonal, std::size_t& order) 
     if (kept(high) < length) return false;
     while (low < high) {
         const std::uint64_t middle = low + (high - low) / 2;
-        if (kept(middle) < length) low = middle + 1; else high = middle;
+        if (kept(middle) < length)
+            low = middle + 1;
+        else
+            high = middle;
     }
     order = static_cast<std::size_t>(low);
     return kept(low) == length;
@@ -569,7 +625,8 @@ Element load(const unsigned char* from) {
 
 ExactValue fromSigned(std::int64_t value) {
     const bool negative = value < 0;
-    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     return {false, 0.0, negative, magnitude};
 }
 
@@ -612,7 +669,8 @@ std::uint64_t asInteger(const ExactValue& value, unsigned bits, bool isSigned) {
     if (std::isnan(value.number)) return 0;
     const double rounded = roundHalfAway(value.number);
     const double size = std::fabs(rounded);
-    const std::uint64_t magnitude = size >= 18446744073709551616.0 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(size);
+    const std::uint64_t magnitude =
+        size >= 18446744073709551616.0 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(size);
     return saturate(rounded < 0, magnitude, bits, isSigned);
 }
 
@@ -642,7 +700,8 @@ bool convertDiagonal(mxClassID from, const unsigned char* value, mxClassID to, u
             break;
         default: {
             const unsigned bits = static_cast<unsigned>(8 * widthOf(to));
-            const bool isSigned = to == mxINT8_CLASS || to == mxINT16_CLASS || to == mxINT32_CLASS || to == mxINT64_CLASS;
+            const bool isSigned =
+                to == mxINT8_CLASS || to == mxINT16_CLASS || to == mxINT32_CLASS || to == mxINT64_CLASS;
             const std::uint64_t integer = asInteger(exact, bits, isSigned);
             std::memcpy(out, &integer, widthOf(to));  // the low bytes, on a little-endian host
             break;
@@ -686,8 +745,10 @@ void checkPacked(const GeneralCall& c, const GeneralExpectation& e, const mxArra
     const std::vector<long long> positions = packedPositions(n, e.options);
     for (const bool imaginary : {false, true}) {
         if (imaginary && !c.complex) continue;
-        const auto* in = static_cast<const unsigned char*>(imaginary ? testhost::imaginaryData(input) : testhost::realData(input));
-        const auto* out = static_cast<const unsigned char*>(imaginary ? testhost::imaginaryData(output) : testhost::realData(output));
+        const auto* in =
+            static_cast<const unsigned char*>(imaginary ? testhost::imaginaryData(input) : testhost::realData(input));
+        const auto* out =
+            static_cast<const unsigned char*>(imaginary ? testhost::imaginaryData(output) : testhost::realData(output));
         for (std::size_t page = 0; page < e.pages; ++page) {
             for (std::size_t at = 0; at < n * n; ++at) {
                 if (positions[at] < 0) continue;
@@ -706,13 +767,16 @@ void checkUnpacked(const GeneralCall& c, const GeneralExpectation& e, const mxAr
     unsigned char diagonal[8] = {};
     if (e.options.diagonalValue >= 0) {
         const FurtherInput& value = c.further[static_cast<std::size_t>(e.options.diagonalValue)];
-        convertDiagonal(value.classId, static_cast<const unsigned char*>(testhost::realData(value.array)), c.classId, diagonal);
+        convertDiagonal(value.classId, static_cast<const unsigned char*>(testhost::realData(value.array)), c.classId,
+                        diagonal);
     }
     const unsigned char zero[8] = {};
     for (const bool imaginary : {false, true}) {
         if (imaginary && !c.complex) continue;
-        const auto* in = static_cast<const unsigned char*>(imaginary ? testhost::imaginaryData(input) : testhost::realData(input));
-        const auto* out = static_cast<const unsigned char*>(imaginary ? testhost::imaginaryData(output) : testhost::realData(output));
+        const auto* in =
+            static_cast<const unsigned char*>(imaginary ? testhost::imaginaryData(input) : testhost::realData(input));
+        const auto* out =
+            static_cast<const unsigned char*>(imaginary ? testhost::imaginaryData(output) : testhost::realData(output));
         const bool conjugate = imaginary && e.options.hermitian;
         for (std::size_t page = 0; page < e.pages; ++page) {
             for (std::size_t column = 0; column < n; ++column) {
@@ -722,9 +786,10 @@ void checkUnpacked(const GeneralCall& c, const GeneralExpectation& e, const mxAr
                     if (kept >= 0) {
                         // A Hermitian page's diagonal is real: imaginary parts of +0.
                         const bool realDiagonal = conjugate && row == column;
-                        compareElement(out + at * width,
-                                       realDiagonal ? zero : in + (page * e.length + static_cast<std::size_t>(kept)) * width,
-                                       width, "triunpack wrote a wrong kept element ", at);
+                        compareElement(
+                            out + at * width,
+                            realDiagonal ? zero : in + (page * e.length + static_cast<std::size_t>(kept)) * width,
+                            width, "triunpack wrote a wrong kept element ", at);
                     } else if (row == column) {
                         compareElement(out + at * width, imaginary ? zero : diagonal, width,
                                        "triunpack wrote a wrong diagonal element ", at);
@@ -748,9 +813,9 @@ std::string shapeInWords(const std::vector<std::size_t>& shape) {
 }
 
 std::string inputInWords(mxClassID classId, const std::vector<std::size_t>& shape, bool complex, bool sparse) {
-    static const char* const names[] = {"unknown", "cell",  "struct", "logical", "char",   "void",
-                                        "double",  "single", "int8",  "uint8",   "int16",  "uint16",
-                                        "int32",   "uint32", "int64", "uint64",  "function_handle"};
+    static const char* const names[] = {"unknown", "cell",   "struct", "logical", "char",           "void",
+                                        "double",  "single", "int8",   "uint8",   "int16",          "uint16",
+                                        "int32",   "uint32", "int64",  "uint64",  "function_handle"};
     return shapeInWords(shape) + (sparse ? " sparse" : "") + (complex ? " complex " : " ") + names[classId];
 }
 
@@ -758,8 +823,10 @@ std::string inputInWords(mxClassID classId, const std::vector<std::size_t>& shap
 std::string textInWords(const std::vector<std::uint16_t>& characters) {
     std::string words = "'";
     for (const std::uint16_t character : characters) {
-        if (character >= 32 && character < 127) words += static_cast<char>(character);
-        else words += "\\u{" + std::to_string(character) + "}";
+        if (character >= 32 && character < 127)
+            words += static_cast<char>(character);
+        else
+            words += "\\u{" + std::to_string(character) + "}";
     }
     return words + "'";
 }
@@ -769,8 +836,9 @@ std::string generalCallInWords(const GeneralCall& c) {
                         std::to_string(c.nlhs) + (c.failCreation ? " failing creation" : "") + " (";
     if (c.hasFirst) words += inputInWords(c.classId, c.shape, c.complex, c.sparse);
     for (const FurtherInput& input : c.further) {
-        words += ", " + (input.classId == mxCHAR_CLASS && isText(input) ? textInWords(input.characters)
-                                                                          : inputInWords(input.classId, input.shape, input.complex, input.sparse));
+        words += ", " + (input.classId == mxCHAR_CLASS && isText(input)
+                             ? textInWords(input.characters)
+                             : inputInWords(input.classId, input.shape, input.complex, input.sparse));
     }
     return words + ")";
 }
@@ -784,8 +852,8 @@ void checkGeneralCall(ByteReader& bytes, GeneralGateway gateway) {
     if (e.refusal == nullptr && e.options.diagonalValue >= 0) {
         const FurtherInput& value = c.further[static_cast<std::size_t>(e.options.diagonalValue)];
         unsigned char converted[8];
-        if (!convertDiagonal(value.classId, static_cast<const unsigned char*>(testhost::realData(value.array)), c.classId,
-                             converted)) {
+        if (!convertDiagonal(value.classId, static_cast<const unsigned char*>(testhost::realData(value.array)),
+                             c.classId, converted)) {
             e.refusal = "invalidDiagonal";
         }
     }
@@ -797,7 +865,8 @@ void checkGeneralCall(ByteReader& bytes, GeneralGateway gateway) {
     // Large shapes hold no data, and are called only where they must be refused.
     std::size_t inputElements = 0, outputElements = 0;
     const bool small = productFits(c.shape, inputElements) && inputElements <= largestGeneralInput &&
-                       (e.refusal != nullptr || (productFits(e.outputShape, outputElements) && outputElements <= largestGeneralOutput));
+                       (e.refusal != nullptr ||
+                        (productFits(e.outputShape, outputElements) && outputElements <= largestGeneralOutput));
     if (!small && e.refusal == nullptr) return;
     if (!small || c.sparse) c.complex = false;
     mxArray* input = nullptr;
@@ -819,7 +888,8 @@ void checkGeneralCall(ByteReader& bytes, GeneralGateway gateway) {
     if (c.failCreation) testhost::failNextCreation();
 
     const std::string module = generalModule(gateway);
-    const unsigned raiser = gateway == GeneralGateway::pack ? tripack::raisedBy::generalPacking : tripack::raisedBy::generalUnpacking;
+    const unsigned raiser =
+        gateway == GeneralGateway::pack ? tripack::raisedBy::generalPacking : tripack::raisedBy::generalUnpacking;
     const testhost::Gateway function = gateway == GeneralGateway::pack ? tripackGateway : triunpackGateway;
     mxArray* output = nullptr;
     try {
@@ -839,8 +909,10 @@ void checkGeneralCall(ByteReader& bytes, GeneralGateway gateway) {
     if (testhost::classOf(output) != c.classId) finding(module + " returned another class");
     if (testhost::isComplex(output) != c.complex) finding(module + " returned another complexity");
     if (testhost::dimensionsOf(output) != e.outputShape) finding(module + " returned another shape");
-    if (gateway == GeneralGateway::pack) checkPacked(c, e, input, output);
-    else checkUnpacked(c, e, input, output);
+    if (gateway == GeneralGateway::pack)
+        checkPacked(c, e, input, output);
+    else
+        checkUnpacked(c, e, input, output);
 }
 
 }  // namespace

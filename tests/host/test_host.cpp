@@ -41,16 +41,23 @@ HostState& state() {
 // Bytes per element of a numeric class; 0 for classes without numeric data.
 std::size_t elementSize(mxClassID classId) {
     switch (classId) {
-        case mxDOUBLE_CLASS: case mxINT64_CLASS: case mxUINT64_CLASS: return 8;
-        case mxSINGLE_CLASS: case mxINT32_CLASS: case mxUINT32_CLASS: return 4;
-        case mxINT16_CLASS: case mxUINT16_CLASS: case mxCHAR_CLASS: return 2;
-        case mxINT8_CLASS: case mxUINT8_CLASS: case mxLOGICAL_CLASS: return 1;
+        case mxDOUBLE_CLASS:
+        case mxINT64_CLASS:
+        case mxUINT64_CLASS: return 8;
+        case mxSINGLE_CLASS:
+        case mxINT32_CLASS:
+        case mxUINT32_CLASS: return 4;
+        case mxINT16_CLASS:
+        case mxUINT16_CLASS:
+        case mxCHAR_CLASS: return 2;
+        case mxINT8_CLASS:
+        case mxUINT8_CLASS:
+        case mxLOGICAL_CLASS: return 1;
         default: return 0;
     }
 }
 
-void record(const char* function, const mxArray* array,
-            std::vector<std::size_t> arguments = {}) {
+void record(const char* function, const mxArray* array, std::vector<std::size_t> arguments = {}) {
     state().calls.push_back(Call{function, array, std::move(arguments)});
 }
 
@@ -79,8 +86,7 @@ mxArray_tag* adopt(std::unique_ptr<mxArray_tag> array) {
     return state().arrays.back().get();
 }
 
-mxArray* makeDense(mxClassID classId, std::size_t rows, std::size_t columns, bool complex,
-                   unsigned char fill) {
+mxArray* makeDense(mxClassID classId, std::size_t rows, std::size_t columns, bool complex, unsigned char fill) {
     auto array = std::make_unique<mxArray_tag>();
     array->classId = classId;
     array->rows = rows;
@@ -202,8 +208,7 @@ mxArray* callGateway(Gateway gateway, const std::vector<const mxArray*>& inputs,
     struct Unwatch {
         ~Unwatch() { state().watchedSlots = nullptr; }
     } unwatch;
-    gateway(nlhs, slots.data(), static_cast<int>(inputs.size()),
-            arguments.empty() ? nullptr : arguments.data());
+    gateway(nlhs, slots.data(), static_cast<int>(inputs.size()), arguments.empty() ? nullptr : arguments.data());
     for (std::size_t slot = 1; slot < slotCount; ++slot) {
         if (slots[slot] != nullptr) throw HostMisuse("gateway set an output slot after the first");
     }

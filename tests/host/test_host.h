@@ -19,8 +19,7 @@
 namespace testhost {
 
 struct MexError : std::runtime_error {
-    MexError(std::string id, const std::string& message)
-        : std::runtime_error(message), identifier(std::move(id)) {}
+    MexError(std::string id, const std::string& message) : std::runtime_error(message), identifier(std::move(id)) {}
     std::string identifier;
 };
 
@@ -30,13 +29,12 @@ struct HostMisuse : std::logic_error {
 
 struct Call {
     std::string function;
-    const mxArray* array;                  // the array passed, or the one created
+    const mxArray* array;                // the array passed, or the one created
     std::vector<std::size_t> arguments;  // sizes, class and complexity of a creation
 };
 
 // A dense array of `rows * columns` elements; new elements are zero.
-mxArray* makeArray(mxClassID classId, std::size_t rows, std::size_t columns,
-                   bool complex = false);
+mxArray* makeArray(mxClassID classId, std::size_t rows, std::size_t columns, bool complex = false);
 // An array that reports its shape but holds no data: its data address points
 // at a page that faults on any read.
 mxArray* makeShapeOnly(mxClassID classId, std::size_t rows, std::size_t columns);
@@ -68,8 +66,7 @@ std::vector<Element> elementsOf(const mxArray* array) {
 }
 
 template <typename Element>
-mxArray* makeFilled(mxClassID classId, std::size_t rows, std::size_t columns,
-                    const std::vector<Element>& elements) {
+mxArray* makeFilled(mxClassID classId, std::size_t rows, std::size_t columns, const std::vector<Element>& elements) {
     if (elements.size() != rows * columns) throw std::invalid_argument("element count");
     mxArray* array = makeArray(classId, rows, columns);
     if (!elements.empty()) {
@@ -89,12 +86,10 @@ using Gateway = void (*)(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prh
 // Calls `gateway` as the host does. The host checks that the gateway stores
 // its output in the first slot before reading its data, and that it leaves
 // every other slot alone. Returns the first output slot.
-mxArray* callGateway(Gateway gateway, const std::vector<const mxArray*>& inputs,
-                     int nlhs = 1);
+mxArray* callGateway(Gateway gateway, const std::vector<const mxArray*>& inputs, int nlhs = 1);
 
 // The identifier the call raised, or "" when it raised none.
-std::string errorIdOf(Gateway gateway, const std::vector<const mxArray*>& inputs,
-                      int nlhs = 1);
+std::string errorIdOf(Gateway gateway, const std::vector<const mxArray*>& inputs, int nlhs = 1);
 
 }  // namespace testhost
 
