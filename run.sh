@@ -82,7 +82,11 @@ build() {  # build PRESET [CMAKE_OPTION ...]
     local preset=$1
     shift
     cmake --preset "$preset" "$@"
-    cmake --build --preset "$preset" --parallel "$(nproc)"
+    if [[ ${MAKEFLAGS:-} == *--jobserver-auth=* ]]; then
+        cmake --build --preset "$preset"  # in the pool of jobs that make was given
+    else
+        cmake --build --preset "$preset" --parallel "$(nproc)"
+    fi
 }
 
 run_demo() {
@@ -92,36 +96,71 @@ run_demo() {
         --eval "addpath(getenv('TRIPACK_MODULE_DIR')); run(getenv('TRIPACK_DEMO'))"
 }
 
-# The ctest run of one configuration: it goes on past failing tests, so that
-# every configuration runs, and leaves its results for the summary.
-results=()
-run_ctest() {  # run_ctest PRESET [CTEST_OPTION ...]
+# The configurations of the test run, the one with the most work first: the
+# default one (with the largest-order test unless TRIPACK_SKIP_LARGEST=1),
+# the portable kernels that processors without SSE2 run, the fuzzer (clang),
+# and the unit tests built for 32-bit x86, for Windows on x86-64 and on
+# 32-bit x86 (run under Wine) and for ARM64 (run under QEMU).
+readonly test_presets=(default portable fuzz x86-32 windows-x86-64 windows-i686 arm64)
+readonly results_dir=test-results
+
+# One configuration's lane: it configures, builds and runs its tests, going
+# on past failing tests and leaving its results (JUnit) for the summary.
+run_lane() {  # run_lane PRESET [CMAKE_OPTION ...]
     local preset=$1
-    shift
-    local report="$PWD/test-results/$preset.xml"
-    mkdir -p test-results
-    rm -f "$report"
-    ctest --preset "$preset" --parallel "$(nproc)" --output-junit "$report" "$@" || true
-    results+=("$preset=$report")
+    build "$@"
+    ctest --preset "$preset" --parallel "$(nproc)" --output-junit "$PWD/$results_dir/$preset.xml" || true
 }
 
-# Every test: the default configuration (with the largest-order test unless
-# TRIPACK_SKIP_LARGEST=1), the portable kernels that processors without SSE2
-# run, the fuzzer (clang), and the unit tests built for 32-bit x86, for
-# Windows on x86-64 and on 32-bit x86 (run under Wine) and for ARM64 (run
-# under QEMU); then one summary over all of them.
+# A pool of build jobs that the builds of every lane share: GNU make's
+# jobserver, which each build's make joins through MAKEFLAGS. It holds one
+# job less than there are processors; each make runs one more of its own.
+share_build_jobs() {
+    local fifo
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    exec {build_jobs}<>"$fifo"
+    rm "$fifo"
+    local slots=$(($(nproc) - 1))
+    [ "$slots" -gt 0 ] && printf '%*s' "$slots" '' >&"$build_jobs"
+    export MAKEFLAGS="-j$(nproc) --jobserver-auth=$build_jobs,$build_jobs"
+}
+
+# Every configuration at once, each in its lane, so that no processor waits
+# while one configuration links or runs its longest test; each lane's log is
+# printed as it ends, then one summary over all of them.
 run_tests() {
     local largest=()
     [ "${TRIPACK_SKIP_LARGEST:-0}" = 1 ] && largest=(-DTRIPACK_LARGEST_TEST=OFF)
-    local preset
-    build default "${largest[@]}"
-    run_ctest default
-    for preset in portable fuzz x86-32 windows-x86-64 windows-i686 arm64; do
-        build "$preset"
-        run_ctest "$preset"
+    mkdir -p "$results_dir"
+    share_build_jobs
+    local -A lane_preset=()
+    local preset options
+    for preset in "${test_presets[@]}"; do
+        rm -f "$results_dir/$preset.xml"
+        options=()
+        [ "$preset" = default ] && options=("${largest[@]}")
+        run_lane "$preset" "${options[@]}" > "$results_dir/$preset.log" 2>&1 &
+        lane_preset[$!]=$preset
+    done
+    local started=$SECONDS
+    echo "Building and testing ${#test_presets[@]} configurations at once: ${test_presets[*]};" \
+         "each one's log follows as it ends."
+    local lane status
+    while [ ${#lane_preset[@]} -gt 0 ]; do
+        status=0
+        wait -n -p lane "${!lane_preset[@]}" || status=$?
+        preset=${lane_preset[$lane]}
+        unset "lane_preset[$lane]"
+        echo
+        echo "==== $preset: $([ "$status" = 0 ] && echo "built and tested" || echo "stopped, status $status")" \
+             "after $((SECONDS - started)) s (log: $results_dir/$preset.log) ===="
+        cat "$results_dir/$preset.log"
     done
     echo
     [ ${#largest[@]} -eq 0 ] || echo "Left out with TRIPACK_SKIP_LARGEST=1: the largest-order test."
+    local results=()
+    for preset in "${test_presets[@]}"; do results+=("$preset=$PWD/$results_dir/$preset.xml"); done
     python3 tests/tools/summarize_results.py "${results[@]}"
 }
 

@@ -5,6 +5,14 @@
 set(TRIPACK_PAGE_KERNEL_TESTS packed_layouts_test.cpp parallel_ranges_test.cpp pack_pages_test.cpp
   unpack_pages_test.cpp)
 
+# The kernel tests allocate and free many buffers of a few megabytes each.
+# By default glibc hands each one back to the kernel and faults the next one
+# in page by page, which takes longer than the tests' own work; these keep
+# such buffers in the heap (values that 32-bit glibc takes too; other C
+# libraries, and the sanitizers' allocators, ignore them).
+set(TRIPACK_TEST_MALLOC_TUNABLES
+  "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=16777216:glibc.malloc.trim_threshold=1073741824")
+
 # One unit-test program; FLAVOUR "sanitized" builds it with ASan and UBSan,
 # and with the portable kernels behind the gateways, so both paths run there.
 # That flavour leaves out the kernel tests: kernels_sanitized below runs them
@@ -42,7 +50,7 @@ function(tripack_add_unit_tests name flavour)
     target_link_options(${name} PRIVATE ${TRIPACK_SANITIZER_FLAGS})
   endif()
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS "unit;${flavour}")
+  set_tests_properties(${name} PROPERTIES LABELS "unit;${flavour}" ENVIRONMENT "${TRIPACK_TEST_MALLOC_TUNABLES}")
 endfunction()
 
 tripack_add_unit_tests(unit_tests plain)
