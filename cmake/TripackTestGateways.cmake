@@ -6,7 +6,10 @@
 #
 # adds them to TARGET and names their object libraries in OUT_OBJECT_TARGETS,
 # so that callers can give them the flags of TARGET.
-set(TRIPACK_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
+# The sanitized tests' flags (ASan and UBSan) come after the build type's:
+# -O1, at which the sanitizers' checks are the same and the builds take half
+# the time of -O3's, while the plain build checks the -O3 code.
+set(TRIPACK_SANITIZER_FLAGS -O1 -fsanitize=address,undefined -fno-sanitize-recover=all
     -fno-omit-frame-pointer)
 
 function(tripack_add_test_gateways target out_objects)
