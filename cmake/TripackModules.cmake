@@ -15,6 +15,9 @@ set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY
              CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/functions.txt")
 tripack_read_functions("${PROJECT_SOURCE_DIR}")
 set(TRIPACK_MODULE_SOURCE_DIR "${PROJECT_SOURCE_DIR}/src/modules")
+# A build whose tests run on one of Octave's two bindings (the portable
+# kernels' build) leaves the other out.
+set(TRIPACK_OCTAVE_BINDINGS mex oct CACHE STRING "The Octave bindings to build: mex, oct, or both")
 
 # Octave resolves a module's host symbols when it loads it. Linux allows the
 # symbols to stay undefined until then; Apple's linker must be told so
@@ -33,8 +36,11 @@ endfunction()
 function(tripack_add_m_functions)
   file(GLOB private_functions CONFIGURE_DEPENDS "${TRIPACK_MODULE_SOURCE_DIR}/private/*.m")
   set(folders "")
-  if(OctaveMex_FOUND)
-    list(APPEND folders "${TRIPACK_MEX_DIR}" "${TRIPACK_OCT_DIR}")
+  if(OctaveMex_FOUND AND mex IN_LIST TRIPACK_OCTAVE_BINDINGS)
+    list(APPEND folders "${TRIPACK_MEX_DIR}")
+  endif()
+  if(OctaveMex_FOUND AND oct IN_LIST TRIPACK_OCTAVE_BINDINGS)
+    list(APPEND folders "${TRIPACK_OCT_DIR}")
   endif()
   if(Matlab_FOUND)
     list(APPEND folders "${CMAKE_BINARY_DIR}/matlab")
@@ -94,7 +100,7 @@ function(tripack_add_modules)
     set(source "${TRIPACK_MODULE_SOURCE_DIR}/${name}.cpp")
     set(help "${TRIPACK_MODULE_SOURCE_DIR}/${name}.m")
 
-    if(OctaveMex_FOUND)
+    if(OctaveMex_FOUND AND mex IN_LIST TRIPACK_OCTAVE_BINDINGS)
       # Octave finds mexFunction only if it is exported, so the default
       # visibility stays.
       tripack_octave_module(${name} "${source}")
@@ -102,7 +108,8 @@ function(tripack_add_modules)
       set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".mex"
                             LIBRARY_OUTPUT_DIRECTORY "${TRIPACK_MEX_DIR}")
       configure_file("${help}" "${TRIPACK_MEX_DIR}/${name}.m" COPYONLY)
-
+    endif()
+    if(OctaveMex_FOUND AND oct IN_LIST TRIPACK_OCTAVE_BINDINGS)
       tripack_octave_module(${name}_oct "${source}")
       tripack_link_host_libraries(${name}_oct ${name} Octave::Lapack)
       target_compile_definitions(${name}_oct PRIVATE TRIPACK_OCTAVE_NATIVE=1)
