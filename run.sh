@@ -96,12 +96,12 @@ run_demo() {
         --eval "addpath(getenv('TRIPACK_MODULE_DIR')); run(getenv('TRIPACK_DEMO'))"
 }
 
-# The configurations of the test run, the one with the most work first: the
+# The configurations of the test run, those with the most work first: the
 # default one (with the largest-order test unless TRIPACK_SKIP_LARGEST=1),
-# the portable kernels that processors without SSE2 run, the fuzzer (clang),
-# and the unit tests built for 32-bit x86, for Windows on x86-64 and on
-# 32-bit x86 (run under Wine) and for ARM64 (run under QEMU).
-readonly test_presets=(default portable fuzz x86-32 windows-x86-64 windows-i686 arm64)
+# the fuzzer (clang, for a fixed time), the unit tests built for ARM64 (run
+# under QEMU), for Windows on x86-64 and on 32-bit x86 (run under Wine) and
+# for 32-bit x86, and the portable kernels that processors without SSE2 run.
+readonly test_presets=(default fuzz arm64 windows-x86-64 windows-i686 x86-32 portable)
 readonly results_dir=test-results
 
 # One configuration's lane: it configures, builds and runs its tests, going
@@ -128,20 +128,25 @@ share_build_jobs() {
 
 # Every configuration at once, each in its lane, so that no processor waits
 # while one configuration links or runs its longest test; each lane's log is
-# printed as it ends, then one summary over all of them.
+# printed as it ends, then one summary over all of them. A lane further down
+# the list runs one step nicer than the one before, so that the longest
+# lanes go first and the shorter ones fill the time they leave free.
 run_tests() {
     local largest=()
     [ "${TRIPACK_SKIP_LARGEST:-0}" = 1 ] && largest=(-DTRIPACK_LARGEST_TEST=OFF)
     mkdir -p "$results_dir"
     share_build_jobs
     local -A lane_preset=()
-    local preset options
+    local preset options niceness
+    niceness=$(nice)
     for preset in "${test_presets[@]}"; do
         rm -f "$results_dir/$preset.xml"
         options=()
         [ "$preset" = default ] && options=("${largest[@]}")
-        run_lane "$preset" "${options[@]}" > "$results_dir/$preset.log" 2>&1 &
+        (renice -n "$niceness" -p "$BASHPID" > /dev/null && run_lane "$preset" "${options[@]}") \
+            > "$results_dir/$preset.log" 2>&1 &
         lane_preset[$!]=$preset
+        niceness=$((niceness + 1))
     done
     local started=$SECONDS
     echo "Building and testing ${#test_presets[@]} configurations at once: ${test_presets[*]};" \
