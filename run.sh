@@ -109,7 +109,8 @@ readonly results_dir=test-results
 run_lane() {  # run_lane PRESET [CMAKE_OPTION ...]
     local preset=$1
     build "$@"
-    ctest --preset "$preset" --parallel "$(nproc)" --output-junit "$PWD/$results_dir/$preset.xml" || true
+    ctest --preset "$preset" --parallel "$(nproc)" --label-exclude largest \
+        --output-junit "$PWD/$results_dir/$preset.xml" || true
 }
 
 # A pool of build jobs that the builds of every lane share: GNU make's
@@ -162,10 +163,20 @@ run_tests() {
              "after $((SECONDS - started)) s (log: $results_dir/$preset.log) ===="
         cat "$results_dir/$preset.log"
     done
-    echo
-    [ ${#largest[@]} -eq 0 ] || echo "Left out with TRIPACK_SKIP_LARGEST=1: the largest-order test."
     local results=()
     for preset in "${test_presets[@]}"; do results+=("$preset=$PWD/$results_dir/$preset.xml"); done
+    echo
+    if [ ${#largest[@]} -eq 0 ]; then
+        # About 13 GB: alone, once every lane has ended.
+        echo "==== default: the largest-order test, alone ===="
+        rm -f "$results_dir/largest.xml"
+        ctest --preset default --parallel "$(nproc)" --label-regex largest \
+            --output-junit "$PWD/$results_dir/largest.xml" || true
+        results+=("default-largest=$PWD/$results_dir/largest.xml")
+        echo
+    else
+        echo "Left out with TRIPACK_SKIP_LARGEST=1: the largest-order test."
+    fi
     python3 tests/tools/summarize_results.py "${results[@]}"
 }
 
