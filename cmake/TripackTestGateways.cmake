@@ -2,16 +2,23 @@
 # <module>Gateway, so that one program holds all of them, and compiled
 # against the test host's mex.h instead of a real host's.
 #
-#   tripack_add_test_gateways(TARGET OUT_OBJECT_TARGETS)
+#   tripack_add_test_gateways(TARGET OUT_OBJECT_TARGETS [LAPACK_TARGET])
 #
 # adds them to TARGET and names their object libraries in OUT_OBJECT_TARGETS,
-# so that callers can give them the flags of TARGET.
+# so that callers can give them the flags of TARGET. The modules whose LINKS
+# is lapack come only with LAPACK_TARGET, the LAPACK and BLAS they then link.
 set(TRIPACK_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
     -fno-omit-frame-pointer)
 
 function(tripack_add_test_gateways target out_objects)
   set(objects "")
   foreach(module IN LISTS TRIPACK_GATEWAYS)
+    if(TRIPACK_LINKS_${module} STREQUAL "lapack")
+      if(ARGC LESS 3)
+        continue()
+      endif()
+      target_link_libraries(${target} PRIVATE ${ARGV2})
+    endif()
     set(object ${target}_${module})
     add_library(${object} OBJECT "${TRIPACK_MODULE_SOURCE_DIR}/${module}.cpp")
     target_include_directories(${object} BEFORE PRIVATE "${PROJECT_SOURCE_DIR}/tests/host")

@@ -66,6 +66,11 @@ inline constexpr std::size_t stridedTile = 256;
 // kernel_bench unpack/double/strided/16384: streamed tiles took 486-509 ms against 905 with ordinary stores.
 inline constexpr std::size_t stridedStreamingBytes = std::size_t{4} << 20;
 
+// Products with a packed matrix take the level-3 route, through the split of
+// the packed matrix, from this many columns of X on (each page of X, or all of
+// them for one packed matrix); fewer go column by column through ?spmv.
+inline constexpr std::size_t productSplitColumns = 4;
+
 }  // namespace tripack
 
 #endif  // TRIPACK_TUNABLES_H
