@@ -1,11 +1,12 @@
-// The operands of the packed product: the split of every layout, with and
-// without conjugate mirrors, rebuilt into the full matrix and compared with
-// the matrix the packed vector stands for; the diagonal put in where the
-// layout has none; and conversions between classes and complex storage.
+// The operands of the packed product: panels of every layout, with and
+// without conjugate mirrors, compared with the matrix the packed vector
+// stands for; the diagonal put in where the layout has none; and
+// conversions between classes and complex storage.
 #include "kernels/product_operands.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <complex>
 #include <cstddef>
 #include <vector>
@@ -43,25 +44,6 @@ Complex element(const std::vector<Complex>& packed, std::size_t i, std::size_t j
     return conjugate ? std::conj(mirror) : mirror;
 }
 
-// The full matrix rebuilt from its split, as the BLAS reads it.
-Complex fromSplit(const std::vector<Complex>& split, std::size_t i, std::size_t j, std::size_t n,
-                  tripack::Triangle triangle, bool conjugate) {
-    const std::size_t n1 = n / 2;
-    const std::size_t n2 = n - n1;
-    const std::size_t lead = n1 + 1;
-    const Complex* block = split.data() + lead * n2;
-    const auto mirrored = [conjugate](Complex value) { return conjugate ? std::conj(value) : value; };
-    if (i < n1 && j < n1) return i >= j ? split[i + 1 + j * lead] : mirrored(split[j + 1 + i * lead]);
-    if (i >= n1 && j >= n1) {
-        const std::size_t a = i - n1;
-        const std::size_t b = j - n1;
-        return a <= b ? split[a + b * lead] : mirrored(split[b + a * lead]);
-    }
-    const bool upper = triangle == tripack::Triangle::upper;
-    if (i < n1) return upper ? block[i + (j - n1) * n1] : mirrored(block[(j - n1) + i * n2]);
-    return upper ? mirrored(block[j + (i - n1) * n1]) : block[(i - n1) + j * n2];
-}
-
 std::vector<Complex> distinctValues(std::size_t count) {
     std::vector<Complex> values(count);
     for (std::size_t k = 0; k < count; ++k)
@@ -72,24 +54,31 @@ std::vector<Complex> distinctValues(std::size_t count) {
 // The parts of interleaved pairs, as the host hands them to a kernel.
 tripack::OperandParts interleaved(const std::vector<Complex>& values) { return {values.data(), nullptr, true, true}; }
 
-TEST(ProductOperands, TheSplitHoldsEveryElementOfEveryLayout) {
+// Every panel of every layout holds its columns of the full matrix in the
+// rows the layout keeps with the diagonal block, whose mirror it fills;
+// with conjugate mirrors, the diagonal's imaginary parts are 0.
+TEST(ProductOperands, PanelsHoldWholeColumnsOfEveryLayout) {
     const Complex diagonal(7.0, 0.0);
     for (const LayoutCase& c : everyLayout) {
         for (std::size_t n = 0; n <= 11; ++n) {
-            for (const bool conjugate : {false, true}) {
-                const std::size_t stored = c.layout.diagonal ? n * (n + 1) / 2 : (n == 0 ? 0 : n * (n - 1) / 2);
-                const std::vector<Complex> packed = distinctValues(stored);
-                std::vector<Complex> split(n * (n + 1) / 2, Complex(-99, -99));
-                tripack::splitPacked<Complex>(interleaved(packed), n, c.layout, conjugate, diagonal, split.data());
-                for (std::size_t j = 0; j < n; ++j) {
-                    for (std::size_t i = 0; i < n; ++i) {
-                        const Complex expected = element(packed, i, j, n, c.layout, conjugate, diagonal);
-                        const Complex got = fromSplit(split, i, j, n, c.layout.triangle, conjugate);
-                        // A Hermitian product reads the diagonal's real parts alone.
-                        if (i == j && conjugate) {
-                            EXPECT_EQ(got.real(), expected.real()) << c.name << " n=" << n << " at " << i;
-                        } else {
-                            EXPECT_EQ(got, expected) << c.name << " n=" << n << " (" << i << ", " << j << ")";
+            for (const std::size_t width : {1, 3, 4, 16}) {
+                for (const bool conjugate : {false, true}) {
+                    const std::size_t stored = c.layout.diagonal ? n * (n + 1) / 2 : (n == 0 ? 0 : n * (n - 1) / 2);
+                    const std::vector<Complex> packed = distinctValues(stored);
+                    for (std::size_t first = 0; first < n; first += width) {
+                        const std::size_t end = std::min(n, first + width);
+                        const tripack::PanelRows rows = tripack::panelRowsOf(first, end, n, c.layout.triangle);
+                        std::vector<Complex> panel(rows.count * (end - first), Complex(-99, -99));
+                        tripack::copyPanel<Complex>(interleaved(packed), n, c.layout, conjugate, diagonal, first, end,
+                                                    panel.data());
+                        for (std::size_t j = first; j < end; ++j) {
+                            for (std::size_t r = 0; r < rows.count; ++r) {
+                                const std::size_t i = rows.begin + r;
+                                Complex expected = element(packed, i, j, n, c.layout, conjugate, diagonal);
+                                if (i == j && conjugate) expected = expected.real();
+                                EXPECT_EQ(panel[(j - first) * rows.count + r], expected)
+                                    << c.name << " n=" << n << " width=" << width << " (" << i << ", " << j << ")";
+                            }
                         }
                     }
                 }

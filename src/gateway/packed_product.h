@@ -132,51 +132,55 @@ struct Scratch {
 
 struct ProductPlan {
     ProductExtents extents;
-    Layout layout;
-    bool hermitian;
-    bool split;         // the level-3 route
-    bool packedAsItIs;  // the packed operand needs no copy
+    lapack::ProductForm form;
+    bool panels;        // through panels of A, else column by column from the packed form
+    bool packedAsItIs;  // column by column, the packed operand needs no copy
     bool fullAsItIs;    // nor does X
     bool outputInterleaved;
 };
 
+// The diagonal's value given after "nodiag" (0 if none), as the packed
+// operand's class holds it, in the BLAS's type.
+template <typename T>
+T diagonalAs(const unsigned char* value, ValueClass packedClass) {
+    using Part = typename PartOf<T>::type;
+    if (packedClass == ValueClass::doubleClass) {
+        double element;
+        std::memcpy(&element, value, sizeof element);
+        return T(static_cast<Part>(element));
+    }
+    float element;
+    std::memcpy(&element, value, sizeof element);
+    return T(static_cast<Part>(element));
+}
+
 template <typename T, typename Call>
 void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, const OperandParts& packed,
-                const OperandParts& full, const unsigned char* diagonalOfPacked, ValueClass packedClass,
-                const Shape& outputShape) {
+                const OperandParts& full, T diagonal, const Shape& outputShape) {
     const ProductExtents& e = plan.extents;
     const std::size_t n = e.order;
     const std::size_t page = n * e.columns;
-    std::size_t length = 0;
-    layoutLength(n, true, length);
     std::size_t packedLength = 0;
-    layoutLength(n, plan.layout.diagonal, packedLength);
+    layoutLength(n, plan.form.layout.diagonal, packedLength);
+    const std::size_t panelWidth = std::min(n, productPanelColumns);
+    std::size_t operandLength = 0;
+    if (plan.panels) {
+        operandLength = n * panelWidth;
+    } else if (!plan.packedAsItIs) {
+        layoutLength(n, true, operandLength);
+    }
 
     Scratch<T> operand, fullCopy, product;
-    const bool room = (plan.packedAsItIs || operand.reserve(length)) &&
-                      (plan.fullAsItIs || fullCopy.reserve(page * e.fullPages)) &&
+    const bool room = operand.reserve(operandLength) && (plan.fullAsItIs || fullCopy.reserve(page * e.fullPages)) &&
                       (plan.outputInterleaved || product.reserve(page * e.pages()));
     if (!room) {
         refuse(call, errorId::outOfMemory,
                formatMessage("expected room for the operands converted for the BLAS, %llu elements, but the host "
                              "could not allocate it.",
-                             printable(length + page * (e.fullPages + e.pages()))));
+                             printable(operandLength + page * (e.fullPages + e.pages()))));
     }
     const OutputArrays output = createOutputOrRefuse(call, result, outputShape);
     if (outputShape.elements() == 0) return;
-
-    // The diagonal's value as the packed matrix's class gives it.
-    typename PartOf<T>::type diagonalPart{};
-    if (packedClass == ValueClass::doubleClass) {
-        double value;
-        std::memcpy(&value, diagonalOfPacked, sizeof value);
-        diagonalPart = static_cast<typename PartOf<T>::type>(value);
-    } else {
-        float value;
-        std::memcpy(&value, diagonalOfPacked, sizeof value);
-        diagonalPart = static_cast<typename PartOf<T>::type>(value);
-    }
-    const T diagonal(diagonalPart);
 
     const T* x = static_cast<const T*>(full.real);
     if (!plan.fullAsItIs) {
@@ -184,7 +188,6 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
         x = fullCopy.elements();
     }
     T* y = plan.outputInterleaved ? static_cast<T*>(output.real) : product.elements();
-    const lapack::ProductForm form{n, plan.layout.triangle, plan.hermitian};
     // One packed matrix serves every page of X at once, in as many columns as
     // one BLAS call counts.
     const std::size_t pagesPerCall =
@@ -192,26 +195,22 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
                            : 1;
     for (std::size_t first = 0; first < e.pages(); first += pagesPerCall) {
         const std::size_t pages = std::min(pagesPerCall, e.pages() - first);
-        const std::size_t packedPage = e.packedPages == 1 ? 0 : first;
-        const std::size_t fullPage = e.fullPages == 1 ? 0 : first;
-        if (packedPage != 0 || first == 0) {
-            const OperandParts source = packed.from(packedPage * packedLength);
-            if (plan.split) {
-                splitPacked<T>(source, n, plan.layout, plan.hermitian, diagonal, operand.elements());
-            } else if (!plan.packedAsItIs) {
-                packWithDiagonal<T>(source, n, plan.layout, diagonal, operand.elements());
-            }
-        }
-        const T* a = plan.packedAsItIs && !plan.split
-                         ? static_cast<const T*>(packed.from(packedPage * packedLength).real)
-                         : operand.elements();
-        const T* xPage = x + fullPage * page;
+        const OperandParts source = packed.from((e.packedPages == 1 ? 0 : first) * packedLength);
+        const T* xPage = x + (e.fullPages == 1 ? 0 : first) * page;
         T* yPage = y + first * page;
-        if (plan.split) {
-            lapack::splitTimes(form, a, xPage, e.columns * pages, yPage);
-        } else {
-            lapack::packedTimes(form, a, xPage, e.columns * pages, yPage);
+        if (plan.panels) {
+            lapack::panelTimes<T>(plan.form, source, diagonal, panelWidth, xPage, e.columns * pages, yPage,
+                                  operand.elements());
+            continue;
         }
+        const T* a = static_cast<const T*>(source.real);
+        if (!plan.packedAsItIs) {
+            if (first == 0 || e.packedPages != 1) {
+                packWithDiagonal<T>(source, n, plan.form.layout, diagonal, operand.elements());
+            }
+            a = operand.elements();
+        }
+        lapack::packedTimes(plan.form, a, xPage, e.columns * pages, yPage);
     }
     if constexpr (isComplexElement<T>) {
         if (!plan.outputInterleaved) {
@@ -241,19 +240,25 @@ void packedProductGateway(Call& call) {
 
     constexpr bool interleaved = Call::interleavesComplex;
     const std::size_t columnsPerCall = extents.packedPages == 1 ? extents.columns * extents.fullPages : extents.columns;
-    ProductPlan plan{extents,
-                     options.layout,
-                     options.hermitian && packedFacts.complex,
-                     columnsPerCall >= productSplitColumns,
-                     false,
-                     takenAsItIs(fullFacts, result, interleaved),
-                     !result.complex || interleaved};
-    plan.packedAsItIs = !plan.split && options.layout.diagonal && takenAsItIs(packedFacts, result, interleaved);
+    // Real A is Hermitian as much as symmetric; the host's Hermitian products
+    // are its fast ones.
+    const bool hermitian = options.hermitian || !packedFacts.complex;
+    const lapack::ProductForm form{extents.order, options.layout, hermitian};
+    // Column by column where one column comes and the BLAS has a fast packed
+    // product for A: every kind but complex symmetric.
+    const bool panels = columnsPerCall >= productPanelFromColumns || (result.complex && !hermitian);
+    const bool packedAsItIs = !panels && options.layout.diagonal && takenAsItIs(packedFacts, result, interleaved);
+    const ProductPlan plan{extents,
+                           form,
+                           panels,
+                           packedAsItIs,
+                           takenAsItIs(fullFacts, result, interleaved),
+                           !result.complex || interleaved};
     const OperandParts packed = partsOf(packedData, packedFacts, interleaved);
     const OperandParts full = partsOf(fullData, fullFacts, interleaved);
     const auto multiply = [&](auto element) {
         using T = decltype(element);
-        multiplyAs<T>(call, plan, result, packed, full, diagonal, packedFacts.valueClass, outputShape);
+        multiplyAs<T>(call, plan, result, packed, full, diagonalAs<T>(diagonal, packedFacts.valueClass), outputShape);
     };
     const bool single = result.valueClass == ValueClass::singleClass;
     if (result.complex) {

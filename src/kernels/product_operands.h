@@ -2,17 +2,9 @@
 // BLAS computes in (float, double or their complex pairs): a host's array
 // converted element by element (single to double and back, real to complex,
 // separate parts interleaved), the packed matrix with its diagonal put in
-// where the layout leaves it out, and the split of a packed matrix into two
-// triangles and a block that the level-3 BLAS takes.
-//
-// The split of an order-n matrix, n1 = floor(n / 2), n2 = n - n1, into
-// A = [A11 A12; A21 A22] takes n(n+1)/2 elements, as the packed form does:
-//   an (n1 + 1)-by-n2 array R (leading dimension n1 + 1) whose column c
-//   holds A22's upper triangle in rows 0 .. c and A11's lower triangle in
-//   rows c + 1 .. n1 (A11(i, c) at R(i + 1, c)), so that R is A22 for the
-//   BLAS's 'U' and R + 1 is A11 for its 'L';
-//   then the off-diagonal block: A12 (n1-by-n2) for the upper layouts, A21
-//   (n2-by-n1) for the lower ones, each the way the packed columns hold it.
+// where the layout leaves it out, and panels of a few whole columns of the
+// full matrix, copied from the packed columns, that the general BLAS
+// products take.
 #ifndef TRIPACK_PRODUCT_OPERANDS_H
 #define TRIPACK_PRODUCT_OPERANDS_H
 
@@ -134,56 +126,49 @@ void packWithDiagonal(const OperandParts& parts, std::size_t order, Layout layou
     });
 }
 
-// The extents of the split of a matrix of `order`.
-struct SplitShape {
-    std::size_t first;   // n1, the order of A11
-    std::size_t second;  // n2, the order of A22
-    std::size_t lead() const { return first + 1; }
-    std::size_t blockOffset() const { return lead() * second; }
+// The rows of a panel of columns first .. end - 1 of the full matrix that
+// the packed columns hold with their diagonal block: rows 0 .. end - 1 for
+// the upper layouts, first .. order - 1 for the lower ones.
+struct PanelRows {
+    std::size_t begin;
+    std::size_t count;
 };
 
-constexpr SplitShape splitShapeOf(std::size_t order) { return {order / 2, order - order / 2}; }
+constexpr PanelRows panelRowsOf(std::size_t first, std::size_t end, std::size_t order, Triangle triangle) {
+    return triangle == Triangle::upper ? PanelRows{0, end} : PanelRows{first, order - first};
+}
 
-// The split of one packed matrix (see the top of this file), reading the
-// packed columns in order. With `conjugate`, the mirror of an element is its
-// conjugate: the elements moved to the other triangle are conjugated, the
-// diagonal's with them, whose imaginary parts a Hermitian product ignores.
+// Columns first .. end - 1 of the full matrix, in the rows panelRowsOf
+// names, as a full block of leading dimension rows.count: each packed
+// column copied (with the diagonal where the layout leaves it out), the
+// diagonal block mirrored, with `conjugate` as conjugates and the diagonal's
+// imaginary parts 0, as a Hermitian matrix has them.
 template <typename T>
-void splitPacked(const OperandParts& parts, std::size_t order, Layout layout, bool conjugate, T diagonal, T* out) {
-    const SplitShape split = splitShapeOf(order);
-    const std::size_t n1 = split.first;
-    const std::size_t lead = split.lead();
-    T* triangles = out;
-    T* block = out + split.blockOffset();
-    const auto mirrored = [conjugate](T value) { return conjugate ? conjugated(value) : value; };
+void copyPanel(const OperandParts& parts, std::size_t order, Layout layout, bool conjugate, T diagonal,
+               std::size_t first, std::size_t end, T* panel) {
+    const PanelRows rows = panelRowsOf(first, end, order, layout.triangle);
+    const std::size_t lead = rows.count;
     withReader<T>(parts, [&](const auto& read) {
-        std::size_t from = 0;
-        for (std::size_t j = 0; j < order; ++j) {
-            const std::size_t begin = storedRowBegin(j, layout);
-            const std::size_t end = storedRowEnd(j, order, layout);
-            if (layout.triangle == Triangle::upper && j < n1) {
-                for (std::size_t i = begin; i < end; ++i) triangles[(j + 1) + i * lead] = mirrored(read[from++]);
-                if (!layout.diagonal) triangles[(j + 1) + j * lead] = diagonal;
-            } else if (layout.triangle == Triangle::upper) {
-                const std::size_t c = j - n1;
-                T* blockColumn = block + c * n1;
-                T* triangleColumn = triangles + c * lead;
-                for (std::size_t i = begin; i < n1; ++i) blockColumn[i] = read[from++];
-                for (std::size_t i = n1; i < end; ++i) triangleColumn[i - n1] = read[from++];
-                if (!layout.diagonal) triangleColumn[c] = diagonal;
-            } else if (j < n1) {
-                T* triangleColumn = triangles + j * lead + 1;
-                T* blockColumn = block + j * split.second;
-                if (!layout.diagonal) triangleColumn[j] = diagonal;
-                for (std::size_t i = begin; i < n1; ++i) triangleColumn[i] = read[from++];
-                for (std::size_t i = n1; i < end; ++i) blockColumn[i - n1] = read[from++];
-            } else {
-                const std::size_t c = j - n1;
-                if (!layout.diagonal) triangles[c + c * lead] = diagonal;
-                for (std::size_t i = begin; i < end; ++i) triangles[c + (i - n1) * lead] = mirrored(read[from++]);
-            }
+        std::size_t from = storedColumnStart(first, order, layout);
+        for (std::size_t j = first; j < end; ++j) {
+            T* column = panel + (j - first) * lead;
+            const std::size_t begin = storedRowBegin(j, layout) - rows.begin;
+            const std::size_t stored = storedRowEnd(j, order, layout) - rows.begin;
+            for (std::size_t i = begin; i < stored; ++i) column[i] = read[from++];
+            T& onDiagonal = column[j - rows.begin];
+            if (!layout.diagonal) onDiagonal = diagonal;
+            if (conjugate) onDiagonal = T(typename PartOf<T>::type(std::real(onDiagonal)));
         }
     });
+    // The diagonal block's other triangle, from the one just copied.
+    for (std::size_t c = first; c < end; ++c) {
+        for (std::size_t r = first; r < end; ++r) {
+            const bool missing = layout.triangle == Triangle::upper ? r > c : r < c;
+            if (!missing) continue;
+            const T mirror = panel[(r - first) * lead + (c - rows.begin)];
+            panel[(c - first) * lead + (r - rows.begin)] = conjugate ? conjugated(mirror) : mirror;
+        }
+    }
 }
 
 // Interleaved complex elements into separate real and imaginary parts.

@@ -1,8 +1,9 @@
 // Y = A X for a symmetric (or Hermitian) A of order n and an n-by-m X,
 // through the host's BLAS: column by column from the packed form (?spmv,
-// ?hpmv, c/zspmv), or from its split (kernels/product_operands.h) with two
-// triangle products (?symm, ?hemm) and two block products (?gemm), the
-// level-3 route, once X has enough columns to pay for the split.
+// ?hpmv), or a panel of a few columns of A at a time, copied whole from the
+// packed form (kernels/product_operands.h), through the general products
+// (?gemm, and ?gemv for one column), which read the packed vector once for
+// every column of X together.
 #ifndef TRIPACK_PACKED_PRODUCT_H
 #define TRIPACK_PACKED_PRODUCT_H
 
@@ -10,6 +11,7 @@
 #include "kernels/product_operands.h"
 #include "lapack/blas_products.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -42,45 +44,57 @@ constexpr std::size_t largestBlasElements() {
 
 struct ProductForm {
     std::size_t order;
-    Triangle triangle;
+    Layout layout;
     bool hermitian;  // complex A is Hermitian, else complex symmetric
 };
 
 inline Int toInt(std::size_t value) { return static_cast<Int>(value); }
 
-// Y = A X, column by column, from the packed A with its diagonal.
+// Y = A X, column by column, from the packed A with its diagonal: real, or
+// complex Hermitian.
 template <typename T>
 void packedTimes(const ProductForm& form, const T* packed, const T* x, std::size_t columns, T* y) {
     const std::size_t n = form.order;
-    const char uplo = form.triangle == Triangle::upper ? 'U' : 'L';
+    const char uplo = form.layout.triangle == Triangle::upper ? 'U' : 'L';
     for (std::size_t c = 0; c < columns; ++c) {
         // Zeroed first: a BLAS that scales y by beta = 0 would keep a NaN.
         std::memset(static_cast<void*>(y + c * n), 0, n * sizeof(T));
-        packedTimesVector(uplo, form.hermitian, toInt(n), packed, x + c * n, y + c * n);
+        packedTimesVector(uplo, toInt(n), packed, x + c * n, y + c * n);
     }
 }
 
-// Y = A X from the split of A.
+// Y = A X, a panel of columns of A at a time, `panel` room for the largest
+// of them: each panel copied whole (kernels/product_operands.h), then the
+// rows it holds times the panel's rows of X, and the panel's mirror (its
+// rows off the diagonal block, transposed) times the other rows of X.
 template <typename T>
-void splitTimes(const ProductForm& form, const T* split, const T* x, std::size_t columns, T* y) {
-    const SplitShape shape = splitShapeOf(form.order);
-    const Int n = toInt(form.order);
-    const Int n1 = toInt(shape.first);
-    const Int n2 = toInt(shape.second);
+void panelTimes(const ProductForm& form, const OperandParts& packed, T diagonal, std::size_t width, const T* x,
+                std::size_t columns, T* y, T* panel) {
+    const std::size_t n = form.order;
+    const Layout layout = form.layout;
     const Int m = toInt(columns);
-    const Int lead = toInt(shape.lead());
-    const T* block = split + shape.blockOffset();
     const char mirror = form.hermitian ? 'C' : 'T';
+    std::memset(static_cast<void*>(y), 0, n * columns * sizeof(T));
     if (m == 0) return;
-    if (n1 > 0) triangleTimes('L', form.hermitian, n1, m, split + 1, lead, x, n, y, n);
-    triangleTimes('U', form.hermitian, n2, m, split, lead, x + n1, n, y + n1, n);
-    if (n1 == 0) return;
-    if (form.triangle == Triangle::upper) {
-        blockTimesAdd('N', n1, m, n2, block, n1, x + n1, n, y, n);
-        blockTimesAdd(mirror, n2, m, n1, block, n1, x, n, y + n1, n);
-    } else {
-        blockTimesAdd(mirror, n1, m, n2, block, n2, x + n1, n, y, n);
-        blockTimesAdd('N', n2, m, n1, block, n2, x, n, y + n1, n);
+    for (std::size_t first = 0; first < n; first += width) {
+        const std::size_t end = std::min(n, first + width);
+        const Int b = toInt(end - first);
+        copyPanel<T>(packed, n, layout, form.hermitian, diagonal, first, end, panel);
+        const PanelRows rows = panelRowsOf(first, end, n, layout.triangle);
+        const Int lead = toInt(rows.count);
+        const std::size_t mirrorRows = layout.triangle == Triangle::upper ? first : n - end;
+        const T* mirrored = layout.triangle == Triangle::upper ? panel : panel + (end - first);
+        const T* xMirrored = layout.triangle == Triangle::upper ? x : x + end;
+        const Int ldx = toInt(n);
+        if (columns == 1) {
+            blockTimesVectorAdd('N', lead, b, panel, lead, x + first, y + rows.begin);
+            if (mirrorRows > 0) blockTimesVectorAdd(mirror, b, toInt(mirrorRows), mirrored, lead, xMirrored, y + first);
+        } else {
+            blockTimesAdd('N', lead, m, b, panel, lead, x + first, ldx, y + rows.begin, ldx);
+            if (mirrorRows > 0) {
+                blockTimesAdd(mirror, b, m, toInt(mirrorRows), mirrored, lead, xMirrored, ldx, y + first, ldx);
+            }
+        }
     }
 }
 

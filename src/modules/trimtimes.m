@@ -4,8 +4,8 @@ function varargout = trimtimes (varargin)
 %   that TRIUNPACK(V) gives: V holds its upper triangle, diagonal included,
 %   column by column, T = N*(N+1)/2 elements, and X is N-by-M. A is never
 %   unpacked: the product reads the packed form, through the host's own
-%   BLAS (packed products for a few columns, level-3 products on a split of
-%   the packed form for more), so it needs no N-by-N matrix.
+%   BLAS (packed products for one column, products of a few whole columns
+%   of A at a time, copied from V, for more), so it needs no N-by-N matrix.
 %
 %   Y = TRIMTIMES(V, X, OPTIONS...) reads V as TRIUNPACK(V, OPTIONS...)
 %   does: "lower" for the lower triangle, "nodiag" for a triangle without
@@ -119,15 +119,17 @@ end
 %!   endfor
 %! endfor
 
-% Orders around the split, the row form, and the edges of emptiness.
+% Orders around the panels' width, the row form, and the edges of emptiness.
 %!test
 %! randn ("state", 5);
-%! for n = [1, 2, 3, 4, 5, 16, 33]
+%! for n = [1, 2, 3, 4, 5, 16, 33, 64, 65, 150]
 %!   for m = [1, 4, 40]
 %!     v = randn (n * (n + 1) / 2, 1);
 %!     check (v, randn (n, m));
 %!     check (v.', randn (n, m), "lower");
 %!     check (complex (v, v), single (randn (n, m)), "hermitian");
+%!     check (complex (v, 1), randn (n, m), "lower");
+%!     check (v(1:end - n), randn (n, m, 2), "lower", "nodiag", 1);
 %!   endfor
 %! endfor
 %!assert (size (trimtimes (zeros (0, 1), zeros (0, 3))), [0, 3])
