@@ -3,7 +3,7 @@
 # The general kernels' tests: every layout, width and page count, on one
 # thread and on several.
 set(TRIPACK_PAGE_KERNEL_TESTS packed_layouts_test.cpp parallel_ranges_test.cpp pack_pages_test.cpp
-  unpack_pages_test.cpp product_operands_test.cpp)
+  unpack_pages_test.cpp product_operands_test.cpp step_team_test.cpp)
 
 # One unit-test program; FLAVOUR "sanitized" builds it with ASan and UBSan,
 # and with the portable kernels behind the gateways, so both paths run there.

@@ -3,6 +3,7 @@
 // double, both routes (column by column and split), and the refusals of
 // sizes past the BLAS's integer, before anything is read or created.
 #include "gateway_expectations.h"
+#include "lapack/packed_product.h"
 #include "test_host.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,25 @@ TEST_F(PackedProductGateway, EveryClassPairOnBothRoutesMatchesAPlainSum) {
                 }
             }
         }
+    }
+}
+
+// A team of threads copies the same panels one thread copies: the products
+// agree bit for bit, in every layout.
+TEST_F(PackedProductGateway, PanelsCopiedByATeamGiveTheSameProduct) {
+    const std::size_t n = 300;
+    const std::size_t m = 3;
+    std::vector<double> packed(n * (n + 1) / 2);
+    std::vector<double> x(n * m);
+    for (std::size_t k = 0; k < packed.size(); ++k) packed[k] = std::sin(0.37 * static_cast<double>(k));
+    for (std::size_t k = 0; k < x.size(); ++k) x[k] = std::cos(0.11 * static_cast<double>(k));
+    const tripack::OperandParts parts{packed.data(), nullptr, false, true};
+    for (const tripack::Triangle triangle : {tripack::Triangle::upper, tripack::Triangle::lower}) {
+        const tripack::lapack::ProductForm form{n, {triangle, true}, true};
+        std::vector<double> panel(n * 64), alone(n * m), team(n * m);
+        tripack::lapack::panelTimes<double>(form, parts, 0.0, 64, 1, x.data(), m, alone.data(), panel.data());
+        tripack::lapack::panelTimes<double>(form, parts, 0.0, 64, 4, x.data(), m, team.data(), panel.data());
+        EXPECT_EQ(alone, team);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "gateway/general_unpack.h"
 #include "gateway/options.h"
 #include "gateway/output.h"
+#include "kernels/parallel_ranges.h"
 #include "kernels/product_operands.h"
 #include "kernels/tunables.h"
 #include "lapack/packed_product.h"
@@ -162,12 +163,16 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
     const std::size_t page = n * e.columns;
     std::size_t packedLength = 0;
     layoutLength(n, plan.form.layout.diagonal, packedLength);
-    const std::size_t panelWidth = std::min(n, productPanelColumns);
+    std::size_t lengthWithDiagonal = 0;
+    layoutLength(n, true, lengthWithDiagonal);
+    // The team copies panels of a packed matrix as large as a threaded fill.
+    const unsigned threads = plan.panels ? fillThreadCount(lengthWithDiagonal * sizeof(T)) : 1;
+    const std::size_t panelWidth = std::min(n, threads > 1 ? productThreadedPanelColumns : productPanelColumns);
     std::size_t operandLength = 0;
     if (plan.panels) {
         operandLength = n * panelWidth;
     } else if (!plan.packedAsItIs) {
-        layoutLength(n, true, operandLength);
+        operandLength = lengthWithDiagonal;
     }
 
     Scratch<T> operand, fullCopy, product;
@@ -199,7 +204,7 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
         const T* xPage = x + (e.fullPages == 1 ? 0 : first) * page;
         T* yPage = y + first * page;
         if (plan.panels) {
-            lapack::panelTimes<T>(plan.form, source, diagonal, panelWidth, xPage, e.columns * pages, yPage,
+            lapack::panelTimes<T>(plan.form, source, diagonal, panelWidth, threads, xPage, e.columns * pages, yPage,
                                   operand.elements());
             continue;
         }

@@ -139,36 +139,49 @@ constexpr PanelRows panelRowsOf(std::size_t first, std::size_t end, std::size_t 
 }
 
 // Columns first .. end - 1 of the full matrix, in the rows panelRowsOf
-// names, as a full block of leading dimension rows.count: each packed
-// column copied (with the diagonal where the layout leaves it out), the
-// diagonal block mirrored, with `conjugate` as conjugates and the diagonal's
-// imaginary parts 0, as a Hermitian matrix has them.
+// names, as a full block of leading dimension rows.count. copyPanelColumns
+// copies the packed columns from .. to - 1 of them (with the diagonal where
+// the layout leaves it out; with `conjugate`, the diagonal's imaginary parts
+// 0, as a Hermitian matrix has them); mirrorPanelBlock then fills the
+// diagonal block's other triangle, with `conjugate` as conjugates.
 template <typename T>
-void copyPanel(const OperandParts& parts, std::size_t order, Layout layout, bool conjugate, T diagonal,
-               std::size_t first, std::size_t end, T* panel) {
+void copyPanelColumns(const OperandParts& parts, std::size_t order, Layout layout, bool conjugate, T diagonal,
+                      std::size_t first, std::size_t end, std::size_t from, std::size_t to, T* panel) {
     const PanelRows rows = panelRowsOf(first, end, order, layout.triangle);
-    const std::size_t lead = rows.count;
     withReader<T>(parts, [&](const auto& read) {
-        std::size_t from = storedColumnStart(first, order, layout);
-        for (std::size_t j = first; j < end; ++j) {
-            T* column = panel + (j - first) * lead;
+        std::size_t at = storedColumnStart(from, order, layout);
+        for (std::size_t j = from; j < to; ++j) {
+            T* column = panel + (j - first) * rows.count;
             const std::size_t begin = storedRowBegin(j, layout) - rows.begin;
             const std::size_t stored = storedRowEnd(j, order, layout) - rows.begin;
-            for (std::size_t i = begin; i < stored; ++i) column[i] = read[from++];
+            for (std::size_t i = begin; i < stored; ++i) column[i] = read[at++];
             T& onDiagonal = column[j - rows.begin];
             if (!layout.diagonal) onDiagonal = diagonal;
             if (conjugate) onDiagonal = T(typename PartOf<T>::type(std::real(onDiagonal)));
         }
     });
-    // The diagonal block's other triangle, from the one just copied.
+}
+
+template <typename T>
+void mirrorPanelBlock(std::size_t order, Triangle triangle, bool conjugate, std::size_t first, std::size_t end,
+                      T* panel) {
+    const PanelRows rows = panelRowsOf(first, end, order, triangle);
     for (std::size_t c = first; c < end; ++c) {
         for (std::size_t r = first; r < end; ++r) {
-            const bool missing = layout.triangle == Triangle::upper ? r > c : r < c;
+            const bool missing = triangle == Triangle::upper ? r > c : r < c;
             if (!missing) continue;
-            const T mirror = panel[(r - first) * lead + (c - rows.begin)];
-            panel[(c - first) * lead + (r - rows.begin)] = conjugate ? conjugated(mirror) : mirror;
+            const T mirror = panel[(r - first) * rows.count + (c - rows.begin)];
+            panel[(c - first) * rows.count + (r - rows.begin)] = conjugate ? conjugated(mirror) : mirror;
         }
     }
+}
+
+// The whole panel, on the calling thread.
+template <typename T>
+void copyPanel(const OperandParts& parts, std::size_t order, Layout layout, bool conjugate, T diagonal,
+               std::size_t first, std::size_t end, T* panel) {
+    copyPanelColumns(parts, order, layout, conjugate, diagonal, first, end, first, end, panel);
+    mirrorPanelBlock(order, layout.triangle, conjugate, first, end, panel);
 }
 
 // Interleaved complex elements into separate real and imaginary parts.

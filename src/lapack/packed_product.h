@@ -9,6 +9,7 @@
 
 #include "kernels/packed_layout.h"
 #include "kernels/product_operands.h"
+#include "kernels/step_team.h"
 #include "lapack/blas_products.h"
 
 #include <algorithm>
@@ -63,39 +64,73 @@ void packedTimes(const ProductForm& form, const T* packed, const T* x, std::size
     }
 }
 
-// Y = A X, a panel of columns of A at a time, `panel` room for the largest
-// of them: each panel copied whole (kernels/product_operands.h), then the
-// rows it holds times the panel's rows of X, and the panel's mirror (its
-// rows off the diagonal block, transposed) times the other rows of X.
+// Y += A(:, first .. end - 1) X(first .. end - 1, :) and its mirror for
+// the panel of those columns (kernels/product_operands.h): the rows the
+// panel holds times the panel's rows of X, and the panel's rows off the
+// diagonal block, transposed, times the other rows of X.
 template <typename T>
-void panelTimes(const ProductForm& form, const OperandParts& packed, T diagonal, std::size_t width, const T* x,
-                std::size_t columns, T* y, T* panel) {
+void panelTimesAdd(const ProductForm& form, std::size_t first, std::size_t end, const T* panel, const T* x,
+                   std::size_t columns, T* y) {
     const std::size_t n = form.order;
-    const Layout layout = form.layout;
+    const bool upper = form.layout.triangle == Triangle::upper;
+    const PanelRows rows = panelRowsOf(first, end, n, form.layout.triangle);
+    const Int lead = toInt(rows.count);
+    const Int b = toInt(end - first);
     const Int m = toInt(columns);
+    const Int ldx = toInt(n);
     const char mirror = form.hermitian ? 'C' : 'T';
-    std::memset(static_cast<void*>(y), 0, n * columns * sizeof(T));
-    if (m == 0) return;
-    for (std::size_t first = 0; first < n; first += width) {
-        const std::size_t end = std::min(n, first + width);
-        const Int b = toInt(end - first);
-        copyPanel<T>(packed, n, layout, form.hermitian, diagonal, first, end, panel);
-        const PanelRows rows = panelRowsOf(first, end, n, layout.triangle);
-        const Int lead = toInt(rows.count);
-        const std::size_t mirrorRows = layout.triangle == Triangle::upper ? first : n - end;
-        const T* mirrored = layout.triangle == Triangle::upper ? panel : panel + (end - first);
-        const T* xMirrored = layout.triangle == Triangle::upper ? x : x + end;
-        const Int ldx = toInt(n);
-        if (columns == 1) {
-            blockTimesVectorAdd('N', lead, b, panel, lead, x + first, y + rows.begin);
-            if (mirrorRows > 0) blockTimesVectorAdd(mirror, b, toInt(mirrorRows), mirrored, lead, xMirrored, y + first);
-        } else {
-            blockTimesAdd('N', lead, m, b, panel, lead, x + first, ldx, y + rows.begin, ldx);
-            if (mirrorRows > 0) {
-                blockTimesAdd(mirror, b, m, toInt(mirrorRows), mirrored, lead, xMirrored, ldx, y + first, ldx);
-            }
-        }
+    const std::size_t mirrorRows = upper ? first : n - end;
+    const T* mirrored = upper ? panel : panel + (end - first);
+    const T* xMirrored = upper ? x : x + end;
+    if (columns == 1) {
+        blockTimesVectorAdd('N', lead, b, panel, lead, x + first, y + rows.begin);
+        if (mirrorRows > 0) blockTimesVectorAdd(mirror, b, toInt(mirrorRows), mirrored, lead, xMirrored, y + first);
+    } else {
+        blockTimesAdd('N', lead, m, b, panel, lead, x + first, ldx, y + rows.begin, ldx);
+        if (mirrorRows > 0)
+            blockTimesAdd(mirror, b, m, toInt(mirrorRows), mirrored, lead, xMirrored, ldx, y + first, ldx);
     }
+}
+
+// Y = A X, a panel of `width` columns of A at a time, `panel` room for the
+// largest: each panel copied whole, then multiplied. With more than one
+// thread, the team copies each panel while the BLAS waits, and the calling
+// thread multiplies it while the team waits.
+template <typename T>
+void panelTimes(const ProductForm& form, const OperandParts& packed, T diagonal, std::size_t width, unsigned threads,
+                const T* x, std::size_t columns, T* y, T* panel) {
+    const std::size_t n = form.order;
+    std::memset(static_cast<void*>(y), 0, n * columns * sizeof(T));
+    if (columns == 0 || n == 0) return;
+    const std::size_t panels = (n + width - 1) / width;
+    const auto bounds = [&](std::size_t step, std::size_t& first, std::size_t& end) {
+        first = step * width;
+        end = std::min(n, first + width);
+    };
+    if (threads <= 1) {
+        for (std::size_t step = 0; step < panels; ++step) {
+            std::size_t first, end;
+            bounds(step, first, end);
+            copyPanel<T>(packed, n, form.layout, form.hermitian, diagonal, first, end, panel);
+            panelTimesAdd(form, first, end, panel, x, columns, y);
+        }
+        return;
+    }
+    const auto share = [&](std::size_t step, unsigned member, unsigned members) {
+        std::size_t first, end;
+        bounds(step, first, end);
+        const std::size_t count = end - first;
+        const std::size_t from = first + count * member / members;
+        const std::size_t to = first + count * (member + 1) / members;
+        copyPanelColumns<T>(packed, n, form.layout, form.hermitian, diagonal, first, end, from, to, panel);
+    };
+    const auto alone = [&](std::size_t step) {
+        std::size_t first, end;
+        bounds(step, first, end);
+        mirrorPanelBlock(n, form.layout.triangle, form.hermitian, first, end, panel);
+        panelTimesAdd(form, first, end, panel, x, columns, y);
+    };
+    runSteps(threads, panels, share, alone);
 }
 
 }  // namespace tripack::lapack

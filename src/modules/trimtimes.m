@@ -132,6 +132,13 @@ end
 %!     check (v(1:end - n), randn (n, m, 2), "lower", "nodiag", 1);
 %!   endfor
 %! endfor
+% Packed matrices large enough for a team of threads to copy their panels.
+%!test
+%! randn ("state", 7);
+%! n = 1700;
+%! v = randn (n * (n + 1) / 2, 1);
+%! check (v, randn (n, 3), "lower");
+%! check (complex (v, 1), randn (n, 1));
 %!assert (size (trimtimes (zeros (0, 1), zeros (0, 3))), [0, 3])
 %!assert (size (trimtimes (zeros (6, 0), ones (3, 2))), [3, 2, 0])
 %!assert (size (trimtimes (ones (6, 1), ones (3, 2, 0))), [3, 2, 0])
