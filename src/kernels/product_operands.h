@@ -12,6 +12,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 
 namespace tripack {
@@ -68,6 +69,22 @@ struct InterleavedReader {
         return T(static_cast<Out>(pairs[2 * k]), static_cast<Out>(pairs[2 * k + 1]));
     }
 };
+
+// Elements from .. from + count - 1 of `read` into `out`: copied as bytes
+// where the reader's elements are T's already.
+template <typename Reader, typename T>
+void readRun(const Reader& read, std::size_t from, std::size_t count, T* out) {
+    for (std::size_t k = 0; k < count; ++k) out[k] = read[from + k];
+}
+template <typename T>
+void readRun(const RealReader<T, T>& read, std::size_t from, std::size_t count, T* out) {
+    if (count > 0) std::memcpy(out, read.real + from, count * sizeof(T));
+}
+template <typename P>
+void readRun(const InterleavedReader<P, std::complex<P>>& read, std::size_t from, std::size_t count,
+             std::complex<P>* out) {
+    if (count > 0) std::memcpy(static_cast<void*>(out), read.pairs + 2 * from, count * sizeof(std::complex<P>));
+}
 
 template <typename T, typename Part, typename Work>
 void withReaderOfParts(const OperandParts& parts, const Work& work) {
@@ -154,7 +171,8 @@ void copyPanelColumns(const OperandParts& parts, std::size_t order, Layout layou
             T* column = panel + (j - first) * rows.count;
             const std::size_t begin = storedRowBegin(j, layout) - rows.begin;
             const std::size_t stored = storedRowEnd(j, order, layout) - rows.begin;
-            for (std::size_t i = begin; i < stored; ++i) column[i] = read[at++];
+            readRun(read, at, stored - begin, column + begin);
+            at += stored - begin;
             T& onDiagonal = column[j - rows.begin];
             if (!layout.diagonal) onDiagonal = diagonal;
             if (conjugate) onDiagonal = T(typename PartOf<T>::type(std::real(onDiagonal)));
