@@ -99,8 +99,9 @@ function build_one (name, source, includes, libraries, output_folder)
       language = 'CXXFLAGS=$CXXFLAGS -std=c++17';
     end
     try
-      mex ('-R2017b', includes{:}, language, '-outdir', output_folder, '-output', name, source, ...
-           libraries{:});
+      % MATLAB's LAPACK and BLAS count in 64-bit integers.
+      mex ('-R2017b', '-DTRIPACK_FORTRAN_INT64=1', includes{:}, language, '-outdir', output_folder, ...
+           '-output', name, source, libraries{:});
     catch failure
       error ('build_mex:failed', 'expected %s to build from %s, but mex failed: %s', ...
              name, source, failure.message);

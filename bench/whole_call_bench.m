@@ -4,7 +4,8 @@
 % an output of the same size written once; octfl4k is the native floor
 % without huge-page advice). Prints median times and ratios, and writes them
 % as JSON to the file TRIPACK_BENCH_JSON names, when it names one.
-% Run with the Octave-native modules and the bench folder on the path, and
+% Run with the Octave-native modules and both bench folders (the build's, with
+% the floors, and this one) on the path, and
 % TRIPACK_MEX_DIR naming the folder of the MEX modules.
 orders = [256, 1024, 2048, 4096, 8192];
 classes = {"single", "double"};
@@ -134,13 +135,4 @@ for cls = {"single", "double", "int8", "complex"}
   endfor
 endfor
 
-report_file = getenv ("TRIPACK_BENCH_JSON");
-if (! isempty (report_file))
-  [~, host] = system ("uname -n");
-  context = struct ("date", datestr (now (), "yyyy-mm-ddTHH:MM:SS"), "host_name", strtrim (host), ...
-                    "num_cpus", nproc (), "octave_version", OCTAVE_VERSION ());
-  report = struct ("context", context, "sections", {{width_named, general}});
-  handle = fopen (report_file, "w");
-  fputs (handle, jsonencode (report));
-  fclose (handle);
-endif
+write_bench_report ({width_named, general});

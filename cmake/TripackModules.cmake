@@ -124,6 +124,8 @@ function(tripack_add_modules)
       matlab_add_mex(NAME ${name}_matlab MODULE SRC "${source}" OUTPUT_NAME ${name}
                      LINK_TO tripack_layout R2017b)
       tripack_link_host_libraries(${name}_matlab ${name} tripack_matlab_lapack)
+      # MATLAB's LAPACK and BLAS count in 64-bit integers.
+      target_compile_definitions(${name}_matlab PRIVATE TRIPACK_FORTRAN_INT64=1)
       set_target_properties(${name}_matlab PROPERTIES
         LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/matlab")
       configure_file("${help}" "${CMAKE_BINARY_DIR}/matlab/${name}.m" COPYONLY)

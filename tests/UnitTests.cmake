@@ -3,7 +3,7 @@
 # The general kernels' tests: every layout, width and page count, on one
 # thread and on several.
 set(TRIPACK_PAGE_KERNEL_TESTS packed_layouts_test.cpp parallel_ranges_test.cpp pack_pages_test.cpp
-  unpack_pages_test.cpp)
+  unpack_pages_test.cpp product_operands_test.cpp step_team_test.cpp)
 
 # The kernel tests allocate and free many buffers of a few megabytes each.
 # By default glibc hands each one back to the kernel and faults the next one
@@ -31,12 +31,13 @@ function(tripack_add_unit_tests name flavour)
   if(NOT flavour STREQUAL "sanitized")
     target_sources(${name} PRIVATE kernels_test.cpp ${TRIPACK_PAGE_KERNEL_TESTS})
   endif()
-  tripack_add_test_gateways(${name} objects)
   target_include_directories(${name} BEFORE PRIVATE host .)
   target_link_libraries(${name} PRIVATE tripack_layout GTest::gtest_main)
   if(TRIPACK_LAPACK_TESTS)
-    target_sources(${name} PRIVATE lapack_oracle_test.cpp)
-    target_link_libraries(${name} PRIVATE LAPACK::LAPACK)
+    tripack_add_test_gateways(${name} objects LAPACK::LAPACK)
+    target_sources(${name} PRIVATE lapack_oracle_test.cpp packed_product_gateway_test.cpp)
+  else()
+    tripack_add_test_gateways(${name} objects)
   endif()
   tripack_warnings(${name})
   if(TRIPACK_SAMPLED_TESTS OR flavour STREQUAL "sanitized")

@@ -19,7 +19,10 @@ inline constexpr unsigned subscriptHelper = 32u;
 inline constexpr unsigned indexHelpers = positionHelper | subscriptHelper;
 // A compiled module's help file, when the module is not on the path.
 inline constexpr unsigned helpFiles = 64u;
-inline constexpr unsigned everyModule = widthNamedPacking | widthNamedUnpacking | generalPacking | generalUnpacking;
+// trimtimes: the product of packed matrices with full ones.
+inline constexpr unsigned packedProduct = 128u;
+inline constexpr unsigned everyModule =
+    widthNamedPacking | widthNamedUnpacking | generalPacking | generalUnpacking | packedProduct;
 
 // The bits of each function of the package; a compiled module's include
 // helpFiles, for its help file.
@@ -34,6 +37,7 @@ inline constexpr Function functions[] = {
     {"triunpack64", widthNamedUnpacking | helpFiles},
     {"tripack", generalPacking | helpFiles},
     {"triunpack", generalUnpacking | helpFiles},
+    {"trimtimes", packedProduct | helpFiles},
     {"trisub2ind", positionHelper},
     {"triind2sub", subscriptHelper},
 };
@@ -66,16 +70,16 @@ TRIPACK_MNEMONIC(tooFewColumns, widthNamedPacking)
 TRIPACK_MNEMONIC(tooManyRows, widthNamedUnpacking)
 TRIPACK_MNEMONIC(tooFewElements, widthNamedUnpacking)
 TRIPACK_MNEMONIC(notSquare, generalPacking)
-TRIPACK_MNEMONIC(tooManyDimensions, generalPacking | generalUnpacking)
-TRIPACK_MNEMONIC(notPackedLength, generalUnpacking)
-TRIPACK_MNEMONIC(invalidDiagonal, generalUnpacking)
-TRIPACK_MNEMONIC(unknownOption, generalPacking | generalUnpacking | indexHelpers)
-TRIPACK_MNEMONIC(repeatedOption, generalPacking | generalUnpacking | indexHelpers)
-TRIPACK_MNEMONIC(conflictingOptions, generalPacking | generalUnpacking | indexHelpers)
-TRIPACK_MNEMONIC(tooLarge, generalPacking | generalUnpacking)
+TRIPACK_MNEMONIC(tooManyDimensions, generalPacking | generalUnpacking | packedProduct)
+TRIPACK_MNEMONIC(notPackedLength, generalUnpacking | packedProduct)
+TRIPACK_MNEMONIC(invalidDiagonal, generalUnpacking | packedProduct)
+TRIPACK_MNEMONIC(unknownOption, generalPacking | generalUnpacking | indexHelpers | packedProduct)
+TRIPACK_MNEMONIC(repeatedOption, generalPacking | generalUnpacking | indexHelpers | packedProduct)
+TRIPACK_MNEMONIC(conflictingOptions, generalPacking | generalUnpacking | indexHelpers | packedProduct)
+TRIPACK_MNEMONIC(tooLarge, generalPacking | generalUnpacking | packedProduct)
 TRIPACK_MNEMONIC(invalidOrder, indexHelpers)
 TRIPACK_MNEMONIC(invalidIndex, indexHelpers)
-TRIPACK_MNEMONIC(sizeMismatch, positionHelper)
+TRIPACK_MNEMONIC(sizeMismatch, positionHelper | packedProduct)
 TRIPACK_MNEMONIC(outOfRange, indexHelpers)
 TRIPACK_MNEMONIC(onDiagonal, positionHelper)
 TRIPACK_MNEMONIC(outOfMemory, everyModule)

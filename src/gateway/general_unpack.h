@@ -50,19 +50,7 @@ std::size_t orderOfPackedLength(const Call& call, const PackedColumns& columns, 
 template <typename Call>
 Shape fullShape(const Call& call, const ArrayFacts& facts, std::size_t order, std::size_t pages) {
     const Shape shape = pages == 1 ? Shape{{order, order}, 2} : Shape{{order, order, pages}, 3};
-    std::size_t bytes = 0;
-    if (!shape.bytesFit(elementWidth(facts, Call::interleavesComplex), bytes)) {
-        refuse(call, errorId::tooLarge,
-               formatMessage("expected an output whose size in bytes fits in memory, got %s %s elements.",
-                             describeShape(shape).text, factsOf(facts.valueClass).name));
-    }
-    if (!shape.countFits(Call::largestElementCount)) {
-        refuse(call, errorId::tooLarge,
-               formatMessage("expected an output whose extents other than 0 multiply to at most %llu, the host's "
-                             "largest index, got %s %s elements.",
-                             printable(Call::largestElementCount), describeShape(shape).text,
-                             factsOf(facts.valueClass).name));
-    }
+    requireOutputFits(call, facts, shape);
     return shape;
 }
 

@@ -84,17 +84,17 @@ template <typename Call>
                          given.text));
 }
 
-// The options after the first input, in any order and any case. With
-// `takesDiagonalValue`, an input right after "nodiag" that is no text is the
-// diagonal's value.
+// The options from input `first` on (after the first input, or after the
+// operands), in any order and any case. With `takesDiagonalValue`, an input
+// right after "nodiag" that is no text is the diagonal's value.
 template <typename Call>
-Options readOptions(const Call& call, bool takesDiagonalValue) {
+Options readOptions(const Call& call, bool takesDiagonalValue, int first = 1) {
     Options options;
     bool seen[static_cast<int>(Option::count)] = {};
     const auto given = [&seen](Option option) { return seen[static_cast<int>(option)]; };
     char text[16];
     Option previous = Option::count;
-    for (int k = 1; k < call.inputCount(); ++k) {
+    for (int k = first; k < call.inputCount(); ++k) {
         if (!call.inputText(k, text, sizeof text)) {
             const bool diagonalValueDue = takesDiagonalValue && given(Option::nodiag) && options.diagonalArgument == 0;
             refuseAsNoOption(call, k, previous, diagonalValueDue);

@@ -11,6 +11,25 @@
 
 namespace tripack {
 
+// An output of `shape` whose bytes a size_t counts and whose extents the
+// host's index type counts, even where another extent is 0.
+template <typename Call>
+void requireOutputFits(const Call& call, const ArrayFacts& output, const Shape& shape) {
+    std::size_t bytes = 0;
+    if (!shape.bytesFit(elementWidth(output, Call::interleavesComplex), bytes)) {
+        refuse(call, errorId::tooLarge,
+               formatMessage("expected an output whose size in bytes fits in memory, got %s %s elements.",
+                             describeShape(shape).text, factsOf(output.valueClass).name));
+    }
+    if (!shape.countFits(Call::largestElementCount)) {
+        refuse(call, errorId::tooLarge,
+               formatMessage("expected an output whose extents other than 0 multiply to at most %llu, the host's "
+                             "largest index, got %s %s elements.",
+                             printable(Call::largestElementCount), describeShape(shape).text,
+                             factsOf(output.valueClass).name));
+    }
+}
+
 // An output of the class and complexity of `output`, of `shape`.
 template <typename Call>
 OutputArrays createOutputOrRefuse(Call& call, const ArrayFacts& output, const Shape& shape) {

@@ -66,6 +66,18 @@ inline constexpr std::size_t stridedTile = 256;
 // kernel_bench unpack/double/strided/16384: streamed tiles took 486-509 ms against 905 with ordinary stores.
 inline constexpr std::size_t stridedStreamingBytes = std::size_t{4} << 20;
 
+// Products with a packed matrix read it a panel of this many columns at a
+// time, copied whole for the general BLAS products.
+// probe of panelTimes, n = 4000, 64 columns, one thread: 64 took 0.95 of dgemm on the full matrix, 256 1.13.
+inline constexpr std::size_t productPanelColumns = 64;
+// Wider where a team of threads copies each panel, to wake it less often.
+inline constexpr std::size_t productThreadedPanelColumns = 256;
+// They go through panels from this many columns of X on (for one packed
+// matrix, its columns in every page of X); fewer go column by column
+// through ?spmv and ?hpmv.
+// probe of panelTimes, n = 4000, double, one thread: 2 columns took 7.0 ms, two ?spmv calls 11.
+inline constexpr std::size_t productPanelFromColumns = 2;
+
 }  // namespace tripack
 
 #endif  // TRIPACK_TUNABLES_H

@@ -1,0 +1,278 @@
+// The gateway of trimtimes: Y = A X for packed symmetric (or Hermitian)
+// matrices A, T-by-K (or one 1-by-T row), in the layout the options name,
+// and full X, n-by-m-by-K, each single or double, real or complex. Y is
+// single where either operand is, complex where either is; one page of
+// either operand serves every page of the other.
+#ifndef TRIPACK_PACKED_PRODUCT_GATEWAY_H
+#define TRIPACK_PACKED_PRODUCT_GATEWAY_H
+
+#include "gateway/general_unpack.h"
+#include "gateway/options.h"
+#include "gateway/output.h"
+#include "kernels/parallel_ranges.h"
+#include "kernels/product_operands.h"
+#include "kernels/tunables.h"
+#include "lapack/packed_product.h"
+
+#include <algorithm>
+#include <complex>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace tripack {
+
+inline bool isProductClass(ValueClass valueClass) {
+    return valueClass == ValueClass::singleClass || valueClass == ValueClass::doubleClass;
+}
+
+// Operand k: full, single or double.
+template <typename Call>
+ArrayFacts requireProductOperand(const Call& call, int k, const char* name) {
+    const ArrayFacts facts = call.inputFacts(k);
+    if (facts.sparse) {
+        refuse(call, errorId::sparseInput,
+               formatMessage("expected a full %s, got a sparse %s array.", name, classNameOf(call, k, facts).text));
+    }
+    if (!isProductClass(facts.valueClass)) {
+        const ClassNameText className = classNameOf(call, k, facts);
+        refuse(call, errorId::invalidClass,
+               formatMessage("expected %s of class single or double, got %s %s array.", name,
+                             articleFor(className.text), className.text));
+    }
+    return facts;
+}
+
+template <typename Call>
+void requireProductCounts(const Call& call) {
+    if (call.inputCount() < 2) {
+        refuse(call, errorId::notEnoughInputs,
+               formatMessage("expected at least 2 inputs (packed matrices and a full matrix), got %d.",
+                             call.inputCount()));
+    }
+    if (call.outputCount() > 1) {
+        refuse(call, errorId::tooManyOutputs, formatMessage("expected at most 1 output, got %d.", call.outputCount()));
+    }
+}
+
+// What the product multiplies: n, m, and the pages of each operand and of Y.
+struct ProductExtents {
+    std::size_t order;
+    std::size_t columns;
+    std::size_t packedPages;
+    std::size_t fullPages;
+    std::size_t pages() const { return packedPages == 1 ? fullPages : packedPages; }
+};
+
+template <typename Call>
+ProductExtents productExtents(const Call& call, const ArrayFacts& packedFacts, const Shape& packedShape,
+                              const ArrayFacts& fullFacts, const Shape& fullShape, Layout layout) {
+    const PackedColumns packed = packedColumns(call, packedFacts, packedShape);
+    const std::size_t order = orderOfPackedLength(call, packed, layout);
+    const ArrayText given = describeArray(fullFacts, fullShape, factsOf(fullFacts.valueClass).name);
+    if (fullShape.count > 3) {
+        refuse(call, errorId::tooManyDimensions,
+               formatMessage("expected X of at most 3 dimensions, n-by-m-by-K, got %s.", given.text));
+    }
+    if (fullShape.rows() != order) {
+        refuse(call, errorId::sizeMismatch,
+               formatMessage("expected X with %llu rows, the order of the packed matrices, got %s.", printable(order),
+                             given.text));
+    }
+    const std::size_t fullPages = fullShape.count == 3 ? fullShape.extent[2] : 1;
+    if (packed.count != fullPages && packed.count != 1 && fullPages != 1) {
+        refuse(call, errorId::sizeMismatch,
+               formatMessage("expected X of 1 page or as many as the %llu packed matrices, got %s.",
+                             printable(packed.count), given.text));
+    }
+    const std::size_t columns = fullShape.extent[1];
+    if (order > lapack::largestPackedOrder()) {
+        refuse(call, errorId::tooLarge,
+               formatMessage("expected an order of at most %llu, whose packed length the BLAS's integer counts, "
+                             "got %llu.",
+                             printable(lapack::largestPackedOrder()), printable(order)));
+    }
+    if (saturatingProduct(order, columns) > lapack::largestBlasElements()) {
+        refuse(call, errorId::tooLarge,
+               formatMessage("expected pages of X of at most %llu elements, what the BLAS's integer counts, got %s.",
+                             printable(lapack::largestBlasElements()), given.text));
+    }
+    return {order, columns, packed.count, fullPages};
+}
+
+// The result's class: single where either operand is; complex where either is.
+inline ArrayFacts productFacts(const ArrayFacts& packed, const ArrayFacts& full) {
+    const bool single = packed.valueClass == ValueClass::singleClass || full.valueClass == ValueClass::singleClass;
+    return {single ? ValueClass::singleClass : ValueClass::doubleClass, false, packed.complex || full.complex};
+}
+
+inline OperandParts partsOf(const ArrayData& data, const ArrayFacts& facts, bool interleavesComplex) {
+    return {data.real, data.imaginary, facts.complex && interleavesComplex,
+            facts.valueClass == ValueClass::doubleClass};
+}
+
+// The operand as the BLAS takes it: of the result's class and complexity,
+// complex parts interleaved.
+inline bool takenAsItIs(const ArrayFacts& operand, const ArrayFacts& result, bool interleavesComplex) {
+    return operand.valueClass == result.valueClass && operand.complex == result.complex &&
+           (!operand.complex || interleavesComplex);
+}
+
+// Uninitialised room for `count` elements of T, or none.
+template <typename T>
+struct Scratch {
+    std::unique_ptr<typename PartOf<T>::type[]> parts;
+    T* elements() const { return reinterpret_cast<T*>(parts.get()); }
+    bool reserve(std::size_t count) {
+        const std::size_t perElement = isComplexElement<T> ? 2 : 1;
+        parts.reset(new (std::nothrow) typename PartOf<T>::type[count * perElement]);
+        return parts != nullptr;
+    }
+};
+
+struct ProductPlan {
+    ProductExtents extents;
+    lapack::ProductForm form;
+    bool panels;        // through panels of A, else column by column from the packed form
+    bool packedAsItIs;  // column by column, the packed operand needs no copy
+    bool fullAsItIs;    // nor does X
+    bool outputInterleaved;
+};
+
+// The diagonal's value given after "nodiag" (0 if none), as the packed
+// operand's class holds it, in the BLAS's type.
+template <typename T>
+T diagonalAs(const unsigned char* value, ValueClass packedClass) {
+    using Part = typename PartOf<T>::type;
+    if (packedClass == ValueClass::doubleClass) {
+        double element;
+        std::memcpy(&element, value, sizeof element);
+        return T(static_cast<Part>(element));
+    }
+    float element;
+    std::memcpy(&element, value, sizeof element);
+    return T(static_cast<Part>(element));
+}
+
+template <typename T, typename Call>
+void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, const OperandParts& packed,
+                const OperandParts& full, T diagonal, const Shape& outputShape) {
+    const ProductExtents& e = plan.extents;
+    const std::size_t n = e.order;
+    const std::size_t page = n * e.columns;
+    std::size_t packedLength = 0;
+    layoutLength(n, plan.form.layout.diagonal, packedLength);
+    std::size_t lengthWithDiagonal = 0;
+    layoutLength(n, true, lengthWithDiagonal);
+    // The team copies panels of a packed matrix as large as a threaded fill.
+    const unsigned threads = plan.panels ? fillThreadCount(lengthWithDiagonal * sizeof(T)) : 1;
+    const std::size_t panelWidth = std::min(n, threads > 1 ? productThreadedPanelColumns : productPanelColumns);
+    std::size_t operandLength = 0;
+    if (plan.panels) {
+        operandLength = n * panelWidth;
+    } else if (!plan.packedAsItIs) {
+        operandLength = lengthWithDiagonal;
+    }
+
+    Scratch<T> operand, fullCopy, product;
+    const bool room = operand.reserve(operandLength) && (plan.fullAsItIs || fullCopy.reserve(page * e.fullPages)) &&
+                      (plan.outputInterleaved || product.reserve(page * e.pages()));
+    if (!room) {
+        refuse(call, errorId::outOfMemory,
+               formatMessage("expected room for the operands converted for the BLAS, %llu elements, but the host "
+                             "could not allocate it.",
+                             printable(operandLength + page * (e.fullPages + e.pages()))));
+    }
+    const OutputArrays output = createOutputOrRefuse(call, result, outputShape);
+    if (outputShape.elements() == 0) return;
+
+    const T* x = static_cast<const T*>(full.real);
+    if (!plan.fullAsItIs) {
+        convertElements<T>(full, page * e.fullPages, fullCopy.elements());
+        x = fullCopy.elements();
+    }
+    T* y = plan.outputInterleaved ? static_cast<T*>(output.real) : product.elements();
+    // One packed matrix serves every page of X at once, in as many columns as
+    // one BLAS call counts.
+    const std::size_t pagesPerCall =
+        e.packedPages == 1 ? std::max<std::size_t>(1, lapack::largestBlasElements() / std::max<std::size_t>(page, 1))
+                           : 1;
+    for (std::size_t first = 0; first < e.pages(); first += pagesPerCall) {
+        const std::size_t pages = std::min(pagesPerCall, e.pages() - first);
+        const OperandParts source = packed.from((e.packedPages == 1 ? 0 : first) * packedLength);
+        const T* xPage = x + (e.fullPages == 1 ? 0 : first) * page;
+        T* yPage = y + first * page;
+        if (plan.panels) {
+            lapack::panelTimes<T>(plan.form, source, diagonal, panelWidth, threads, xPage, e.columns * pages, yPage,
+                                  operand.elements());
+            continue;
+        }
+        const T* a = static_cast<const T*>(source.real);
+        if (!plan.packedAsItIs) {
+            if (first == 0 || e.packedPages != 1) {
+                packWithDiagonal<T>(source, n, plan.form.layout, diagonal, operand.elements());
+            }
+            a = operand.elements();
+        }
+        lapack::packedTimes(plan.form, a, xPage, e.columns * pages, yPage);
+    }
+    if constexpr (isComplexElement<T>) {
+        if (!plan.outputInterleaved) {
+            using Part = typename PartOf<T>::type;
+            separateParts(y, page * e.pages(), static_cast<Part*>(output.real), static_cast<Part*>(output.imaginary));
+        }
+    }
+}
+
+template <typename Call>
+void packedProductGateway(Call& call) {
+    requireProductCounts(call);
+    const ArrayFacts packedFacts = requireProductOperand(call, 0, "packed matrix");
+    const ArrayFacts fullFacts = requireProductOperand(call, 1, "X");
+    const Options options = readOptions(call, true, 2);
+    const ArrayData packedData = call.inputData(0);
+    const ArrayData fullData = call.inputData(1);
+    const Shape packedShape = call.inputShape(0);
+    const Shape fullShape = call.inputShape(1);
+    const ProductExtents extents = productExtents(call, packedFacts, packedShape, fullFacts, fullShape, options.layout);
+    const ArrayFacts result = productFacts(packedFacts, fullFacts);
+    const Shape outputShape = extents.pages() == 1 ? Shape{{extents.order, extents.columns}, 2}
+                                                   : Shape{{extents.order, extents.columns, extents.pages()}, 3};
+    requireOutputFits(call, result, outputShape);
+    alignas(16) unsigned char diagonal[16] = {};
+    fillDiagonalValue(call, packedFacts, options, diagonal);
+
+    constexpr bool interleaved = Call::interleavesComplex;
+    const std::size_t columnsPerCall = extents.packedPages == 1 ? extents.columns * extents.fullPages : extents.columns;
+    // Real A is Hermitian as much as symmetric; the host's Hermitian products
+    // are its fast ones.
+    const bool hermitian = options.hermitian || !packedFacts.complex;
+    const lapack::ProductForm form{extents.order, options.layout, hermitian};
+    // Column by column where one column comes and the BLAS has a fast packed
+    // product for A: every kind but complex symmetric.
+    const bool panels = columnsPerCall >= productPanelFromColumns || (result.complex && !hermitian);
+    const bool packedAsItIs = !panels && options.layout.diagonal && takenAsItIs(packedFacts, result, interleaved);
+    const ProductPlan plan{extents,
+                           form,
+                           panels,
+                           packedAsItIs,
+                           takenAsItIs(fullFacts, result, interleaved),
+                           !result.complex || interleaved};
+    const OperandParts packed = partsOf(packedData, packedFacts, interleaved);
+    const OperandParts full = partsOf(fullData, fullFacts, interleaved);
+    const auto multiply = [&](auto element) {
+        using T = decltype(element);
+        multiplyAs<T>(call, plan, result, packed, full, diagonalAs<T>(diagonal, packedFacts.valueClass), outputShape);
+    };
+    const bool single = result.valueClass == ValueClass::singleClass;
+    if (result.complex) {
+        single ? multiply(std::complex<float>{}) : multiply(std::complex<double>{});
+    } else {
+        single ? multiply(float{}) : multiply(double{});
+    }
+}
+
+}  // namespace tripack
+
+#endif  // TRIPACK_PACKED_PRODUCT_GATEWAY_H
