@@ -17,7 +17,7 @@ file(MAKE_DIRECTORY "${top}/src/help" "${top}/src/modules" "${top}/inst")
 configure_file("${SOURCE_DIR}/octave-package/DESCRIPTION.in" "${top}/DESCRIPTION" @ONLY)
 file(COPY "${SOURCE_DIR}/octave-package/NEWS" "${SOURCE_DIR}/COPYING" DESTINATION "${top}")
 file(COPY "${SOURCE_DIR}/octave-package/Makefile" "${SOURCE_DIR}/functions.txt" DESTINATION "${top}/src")
-foreach(layer IN ITEMS kernels gateway bindings)
+foreach(layer IN ITEMS kernels gateway bindings lapack)
   file(COPY "${SOURCE_DIR}/src/${layer}" DESTINATION "${top}/src")
 endforeach()
 

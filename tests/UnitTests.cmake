@@ -2,7 +2,7 @@
 
 # The general kernels' tests: every layout, width and page count, on one
 # thread and on several.
-set(TRIPACK_PAGE_KERNEL_TESTS packed_layouts_test.cpp parallel_ranges_test.cpp pack_pages_test.cpp
+set(TRIPACK_PAGE_KERNEL_TESTS packed_layouts_test.cpp parallel_ranges_test.cpp pack_pages_test.cpp rfp_convert_test.cpp
   unpack_pages_test.cpp)
 
 # One unit-test program; FLAVOUR "sanitized" builds it with ASan and UBSan,
@@ -27,7 +27,7 @@ function(tripack_add_unit_tests name flavour)
   target_include_directories(${name} BEFORE PRIVATE host .)
   target_link_libraries(${name} PRIVATE tripack_layout GTest::gtest_main)
   if(TRIPACK_LAPACK_TESTS)
-    target_sources(${name} PRIVATE lapack_oracle_test.cpp)
+    target_sources(${name} PRIVATE lapack_oracle_test.cpp rfp_lapack_test.cpp factor_gateways_test.cpp)
     target_link_libraries(${name} PRIVATE LAPACK::LAPACK)
   endif()
   tripack_warnings(${name})
