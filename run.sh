@@ -142,7 +142,7 @@ run_benchmarks() {
         TRIPACK_BENCH_DIR="$PWD/$build_dir/bench" TRIPACK_BENCH="$PWD/bench/whole_call_bench.m" \
         TRIPACK_BENCH_JSON="$PWD/$build_dir/whole_call_bench.json" \
         octave-cli --no-gui --norc --no-history --quiet \
-        --eval "addpath(getenv('TRIPACK_MODULE_DIR')); addpath(getenv('TRIPACK_BENCH_DIR')); source(getenv('TRIPACK_BENCH'))"
+        --eval "addpath(getenv('TRIPACK_MODULE_DIR')); addpath(getenv('TRIPACK_BENCH_DIR')); addpath('$PWD/bench'); source(getenv('TRIPACK_BENCH'))"
     python3 bench/tables.py --kernels "$build_dir/kernel_bench.json" --pages "$build_dir/pages_bench.json" \
         --calls "$build_dir/whole_call_bench.json" --command "./run.sh bench" > docs/performance-tables.md
     echo "Tables written to docs/performance-tables.md"

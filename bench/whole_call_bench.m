@@ -134,13 +134,4 @@ for cls = {"single", "double", "int8", "complex"}
   endfor
 endfor
 
-report_file = getenv ("TRIPACK_BENCH_JSON");
-if (! isempty (report_file))
-  [~, host] = system ("uname -n");
-  context = struct ("date", datestr (now (), "yyyy-mm-ddTHH:MM:SS"), "host_name", strtrim (host), ...
-                    "num_cpus", nproc (), "octave_version", OCTAVE_VERSION ());
-  report = struct ("context", context, "sections", {{width_named, general}});
-  handle = fopen (report_file, "w");
-  fputs (handle, jsonencode (report));
-  fclose (handle);
-endif
+write_call_report ({width_named, general});

@@ -20,12 +20,17 @@
 #include "kernels/packed_layout.h"
 #include "kernels/parallel_ranges.h"
 #include "kernels/rfp_layout.h"
+#include "kernels/tunables.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <type_traits>
 
 namespace tripack {
 
@@ -66,6 +71,32 @@ bool isFinite(const Element& x) {
     } else {
         return std::isfinite(x);
     }
+}
+
+// Whether every part of `count` elements is finite: no part has every bit
+// of its exponent set. Integer tests, four at a time, keep the pass at
+// memory speed where the compiler does not vectorise it.
+template <typename Element>
+bool allFinite(const Element* data, std::size_t count) {
+    using Part = typename ElementTraits<Element>::Real;
+    using Bits = std::conditional_t<sizeof(Part) == 4, std::uint32_t, std::uint64_t>;
+    constexpr Bits exponent = static_cast<Bits>(sizeof(Part) == 4 ? 0x7F800000ull : 0x7FF0000000000000ull);
+    const std::size_t parts = count * (ElementTraits<Element>::complex ? 2 : 1);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    const auto bitsAt = [bytes, exponent](std::size_t k) {
+        Bits bits;
+        std::memcpy(&bits, bytes + k * sizeof(Bits), sizeof bits);
+        return bits & exponent;
+    };
+    unsigned nonFinite = 0;
+    std::size_t k = 0;
+    for (; k + 4 <= parts; k += 4) {
+        nonFinite |= static_cast<unsigned>(bitsAt(k) == exponent) | static_cast<unsigned>(bitsAt(k + 1) == exponent) |
+                     static_cast<unsigned>(bitsAt(k + 2) == exponent) |
+                     static_cast<unsigned>(bitsAt(k + 3) == exponent);
+    }
+    for (; k < parts; ++k) nonFinite |= static_cast<unsigned>(bitsAt(k) == exponent);
+    return nonFinite == 0;
 }
 
 // Element `to` of a value of another precision (or the same).
@@ -124,8 +155,10 @@ struct RfpConversion {
 
 namespace kernels {
 
-// RFP columns converted together, row by row, for their mirrored runs.
-inline constexpr std::size_t rfpColumnGroup = 16;
+// RFP columns converted together, and rows of their mirrored runs moved
+// through a tile at a time (tunables.h).
+inline constexpr std::size_t rfpColumnGroup = rfpGroupColumns;
+inline constexpr std::size_t rfpTileRows = rfpMirrorTileRows;
 
 inline std::size_t packedPosition(std::size_t row, std::size_t column, const RfpConversion& conversion) {
     return storedPosition(row, column, conversion.packedOrder, Layout{conversion.triangle, true});
@@ -137,8 +170,11 @@ inline std::size_t rfpOffset(std::size_t i, std::size_t j, const RfpShape& shape
 }
 
 // Visits every element of RFP columns [begin, end) of the normal form as
-// visit(rfpOffset, packedPosition, mirrored, diagonal): the stored run of a
-// column at once, the mirrored runs of a group of columns row by row.
+// visit(rfpOffset, packedPosition, mirrored, diagonal), where rfpOffset is
+// that of the form converted: the stored run of a column at once, the
+// mirrored runs of a group of columns row by row. The transposed forms
+// take this walk, element by element; the normal form the faster ones
+// below.
 template <typename Visit>
 void visitRfpColumns(const RfpConversion& conversion, std::size_t begin, std::size_t end, const Visit& visit) {
     const RfpShape shape = rfpShape(conversion.order);
@@ -178,6 +214,156 @@ void visitRfpColumns(const RfpConversion& conversion, std::size_t begin, std::si
     }
 }
 
+// The runs of a group of normal-form columns: each column's stored run, a
+// contiguous copy, and its mirrored run, read (or written) row by row.
+struct GroupRuns {
+    std::size_t count;
+    RfpRun stored[rfpColumnGroup];
+    RfpRun mirrored[rfpColumnGroup];
+    std::size_t firstRow;  // the mirrored runs' rows, together
+    std::size_t lastRow;
+};
+
+inline GroupRuns groupRuns(const RfpConversion& conversion, std::size_t group, std::size_t count) {
+    GroupRuns runs{count, {}, {}, conversion.order, 0};
+    const bool upperStored = conversion.triangle == Triangle::upper;
+    for (std::size_t g = 0; g < count; ++g) {
+        for (const RfpRun& run : rfpColumnRuns(conversion.order, conversion.triangle, group + g).run) {
+            if (run.upper == upperStored) {
+                runs.stored[g] = run;
+            } else {
+                runs.mirrored[g] = run;
+                if (run.length == 0) continue;
+                runs.firstRow = std::min(runs.firstRow, run.rowBegin);
+                runs.lastRow = std::max(runs.lastRow, run.rowBegin + run.length);
+            }
+        }
+    }
+    return runs;
+}
+
+inline bool holdsDiagonal(const RfpRun& run) {
+    return run.column >= run.rowBegin && run.column < run.rowBegin + run.length;
+}
+
+// The mirrored elements of a group, a block of rows at a time, through a
+// tile: for one row of A they lie side by side in the packed vector, and
+// for one RFP column down its rows, so the tile turns the one order into
+// the other, and neither side is walked at the RFP's column stride (whose
+// lines would share a cache set). fromPacked(tileIndex, packedPosition,
+// diagonal) and toRfp(tileIndex, rfpOffset) move one element; for the
+// conversion back, fromRfp and toPacked.
+template <typename RowSide, typename ColumnSide>
+void walkMirroredTiles(const RfpConversion& conversion, const GroupRuns& runs, std::size_t group, std::size_t rows,
+                       const RowSide& rowSide, const ColumnSide& columnSide, bool rowsFirst) {
+    const Layout layout{conversion.triangle, true};
+    for (std::size_t blockRow = runs.firstRow; blockRow < runs.lastRow; blockRow += rfpTileRows) {
+        const std::size_t blockEnd = std::min(runs.lastRow, blockRow + rfpTileRows);
+        const auto rowPass = [&] {
+            for (std::size_t row = blockRow; row < blockEnd; ++row) {
+                // A(row, column) mirrors the stored A(column, row), in packed column `row`.
+                const std::size_t columnStart = storedColumnStart(row, conversion.packedOrder, layout);
+                const std::size_t rowBegin = storedRowBegin(row, layout);
+                for (std::size_t g = 0; g < runs.count; ++g) {
+                    const RfpRun& run = runs.mirrored[g];
+                    if (row < run.rowBegin || row >= run.rowBegin + run.length) continue;
+                    rowSide((row - blockRow) * rfpColumnGroup + g, columnStart + (run.column - rowBegin),
+                            row == run.column);
+                }
+            }
+        };
+        const auto columnPass = [&] {
+            for (std::size_t g = 0; g < runs.count; ++g) {
+                const RfpRun& run = runs.mirrored[g];
+                const std::size_t first = std::max(blockRow, run.rowBegin);
+                const std::size_t last = std::min(blockEnd, run.rowBegin + run.length);
+                for (std::size_t row = first; row < last; ++row) {
+                    columnSide((row - blockRow) * rfpColumnGroup + g,
+                               run.rfpRow + (row - run.rowBegin) + (group + g) * rows);
+                }
+            }
+        };
+        if (rowsFirst) {
+            rowPass();
+            columnPass();
+        } else {
+            columnPass();
+            rowPass();
+        }
+    }
+}
+
+// The normal form from the packed matrix: each group's stored runs copied,
+// its mirrored runs gathered, then its contiguous block of RFP columns
+// given real diagonals and checked for finiteness.
+template <typename Element, typename Reader>
+bool packedToNormalRfp(const Reader& read, Element* rfp, const RfpConversion& conversion, std::size_t begin,
+                       std::size_t end) {
+    const std::size_t rows = rfpShape(conversion.order).rows;
+    Element tile[rfpTileRows * rfpColumnGroup];
+    bool finite = true;
+    for (std::size_t group = begin; group < end; group += rfpColumnGroup) {
+        const GroupRuns runs = groupRuns(conversion, group, std::min(end - group, rfpColumnGroup));
+        for (std::size_t g = 0; g < runs.count; ++g) {
+            const RfpRun& run = runs.stored[g];
+            Element* target = rfp + run.rfpRow + (group + g) * rows;
+            const std::size_t start = packedPosition(run.rowBegin, run.column, conversion);
+            if constexpr (std::is_same_v<Reader, ContiguousReader<Element, Element>>) {
+                if (run.length != 0) std::memcpy(target, read.data + start, run.length * sizeof(Element));
+            } else {
+                for (std::size_t t = 0; t < run.length; ++t) target[t] = read(start + t);
+            }
+        }
+        walkMirroredTiles(
+            conversion, runs, group, rows,
+            [&](std::size_t k, std::size_t position, bool) { tile[k] = conjugated(read(position)); },
+            [&](std::size_t k, std::size_t offset) { rfp[offset] = tile[k]; }, true);
+        if (conversion.realDiagonal) {
+            for (std::size_t g = 0; g < runs.count; ++g) {
+                for (const RfpRun* run : {&runs.stored[g], &runs.mirrored[g]}) {
+                    if (!holdsDiagonal(*run)) continue;
+                    Element& diagonal = rfp[run->rfpRow + (run->column - run->rowBegin) + (group + g) * rows];
+                    diagonal = realDiagonal(diagonal);
+                }
+            }
+        }
+        finite = allFinite(rfp + group * rows, runs.count * rows) && finite;
+    }
+    return finite;
+}
+
+// The packed matrix from the normal form: the inverse of packedToNormalRfp.
+template <typename Element, typename Writer>
+void normalRfpToPacked(const Element* rfp, const Writer& write, const RfpConversion& conversion, std::size_t begin,
+                       std::size_t end) {
+    const std::size_t rows = rfpShape(conversion.order).rows;
+    Element tile[rfpTileRows * rfpColumnGroup];
+    for (std::size_t group = begin; group < end; group += rfpColumnGroup) {
+        const GroupRuns runs = groupRuns(conversion, group, std::min(end - group, rfpColumnGroup));
+        for (std::size_t g = 0; g < runs.count; ++g) {
+            const RfpRun& run = runs.stored[g];
+            const Element* source = rfp + run.rfpRow + (group + g) * rows;
+            const std::size_t start = packedPosition(run.rowBegin, run.column, conversion);
+            if constexpr (std::is_same_v<Writer, ContiguousWriter<Element>>) {
+                if (run.length != 0) std::memcpy(write.data + start, source, run.length * sizeof(Element));
+            } else {
+                for (std::size_t t = 0; t < run.length; ++t) write(start + t, source[t]);
+            }
+            if (conversion.realDiagonal && holdsDiagonal(run)) {
+                const std::size_t t = run.column - run.rowBegin;
+                write(start + t, realDiagonal(source[t]));
+            }
+        }
+        walkMirroredTiles(
+            conversion, runs, group, rows,
+            [&](std::size_t k, std::size_t position, bool diagonal) {
+                const Element x = conjugated(tile[k]);
+                write(position, diagonal && conversion.realDiagonal ? realDiagonal(x) : x);
+            },
+            [&](std::size_t k, std::size_t offset) { tile[k] = rfp[offset]; }, false);
+    }
+}
+
 // Runs work(begin, end) over ranges of RFP columns, one range per thread.
 template <typename Work>
 void splitRfpColumns(const RfpConversion& conversion, unsigned threads, const Work& work) {
@@ -195,6 +381,12 @@ template <typename Element, typename Reader>
 bool packedToRfp(const Reader& read, Element* rfp, const RfpConversion& conversion, unsigned threads) {
     std::atomic<bool> finite{true};
     kernels::splitRfpColumns(conversion, threads, [&](std::size_t begin, std::size_t end) {
+        if (!conversion.transposed) {
+            if (!kernels::packedToNormalRfp(read, rfp, conversion, begin, end)) {
+                finite.store(false, std::memory_order_relaxed);
+            }
+            return;
+        }
         bool rangeFinite = true;
         kernels::visitRfpColumns(conversion, begin, end,
                                  [&](std::size_t offset, std::size_t position, bool mirrored, bool diagonal) {
@@ -215,6 +407,7 @@ bool packedToRfp(const Reader& read, Element* rfp, const RfpConversion& conversi
 template <typename Element, typename Writer>
 void rfpToPacked(const Element* rfp, const Writer& write, const RfpConversion& conversion, unsigned threads) {
     kernels::splitRfpColumns(conversion, threads, [&](std::size_t begin, std::size_t end) {
+        if (!conversion.transposed) return kernels::normalRfpToPacked(rfp, write, conversion, begin, end);
         kernels::visitRfpColumns(conversion, begin, end,
                                  [&](std::size_t offset, std::size_t position, bool mirrored, bool diagonal) {
                                      Element x = rfp[offset];

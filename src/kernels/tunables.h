@@ -66,6 +66,12 @@ inline constexpr std::size_t stridedTile = 256;
 // kernel_bench unpack/double/strided/16384: streamed tiles took 486-509 ms against 905 with ordinary stores.
 inline constexpr std::size_t stridedStreamingBytes = std::size_t{4} << 20;
 
+// Conversions to and from RFP: groups of this many RFP columns, whose
+// mirrored runs move through a tile of this many rows.
+// kernel_bench rfp/double/to-rfp/4096: 26 ms with 16 and 64, within noise of 32 to 128 columns by 16 to 64 rows.
+inline constexpr std::size_t rfpGroupColumns = 16;
+inline constexpr std::size_t rfpMirrorTileRows = 64;
+
 }  // namespace tripack
 
 #endif  // TRIPACK_TUNABLES_H
