@@ -3,13 +3,14 @@
 % chol (A) and chol (triunpack (v)); R = chol (A); R \ (R' \ B) and, from a
 % factor, R \ (R' \ B) alone, with 1 and 100 columns; 2*sum(log(diag(chol
 % (A)))); chol2inv (chol (A)). Every contender runs once per round, the
-% rounds interleaved; the medians and their ratios are printed, and written
-% as JSON to the file TRIPACK_BENCH_JSON names, when it names one (render
-% with bench/tables.py --calls). TRIPACK_BENCH_ORDERS (default "2000 4000
-% 8000"), TRIPACK_BENCH_TYPES (default "single double single-complex
+% rounds interleaved, each pair's two sides first in turn; the medians and
+% their ratios are printed, and written as JSON to the file
+% TRIPACK_BENCH_JSON names, when it names one (render with bench/tables.py
+% --calls). TRIPACK_BENCH_ORDERS (default "2000 4000 8000"),
+% TRIPACK_BENCH_TYPES (default "single double single-complex
 % double-complex") and TRIPACK_BENCH_ROUNDS (default 5) narrow the run.
-% Run with the Octave-native modules on the path; the BLAS threads are
-% OpenBLAS's own (OPENBLAS_NUM_THREADS).
+% Run with the Octave-native modules and this folder on the path; the BLAS
+% threads are OpenBLAS's own (OPENBLAS_NUM_THREADS).
 function factor_call_bench ()
   orders = str2num (env_or ("TRIPACK_BENCH_ORDERS", "2000 4000 8000"));
   types = strsplit (env_or ("TRIPACK_BENCH_TYPES", "single double single-complex double-complex"));
@@ -25,24 +26,8 @@ function factor_call_bench ()
       section.rows = [section.rows, time_type(types{t}, n, rounds)];
     endfor
   endfor
-  report_file = getenv ("TRIPACK_BENCH_JSON");
-  if (! isempty (report_file))
-    [~, host] = system ("uname -n");
-    context = struct ("date", datestr (now (), "yyyy-mm-ddTHH:MM:SS"), "host_name", strtrim (host), ...
-                      "num_cpus", nproc (), "octave_version", OCTAVE_VERSION ());
-    handle = fopen (report_file, "w");
-    fputs (handle, jsonencode (struct ("context", context, "sections", {{section}})));
-    fclose (handle);
-  endif
+  write_call_report ({section});
 endfunction
-
-function value = env_or (name, default)
-  value = getenv (name);
-  if (isempty (value))
-    value = default;
-  endif
-endfunction
-
 % A positive definite matrix made in O(n^2): diagonally dominant.
 function A = positive_definite (n, cls, cplx)
   B = rand (n, cls);
@@ -73,7 +58,7 @@ function result = time_type (type, n, rounds)
   times = zeros (rows (pairs), 2, rounds);
   for round = 1:rounds
     for p = 1:rows (pairs)
-      for side = 1:2
+      for side = circshift ([1, 2], mod (round, 2))
         f = pairs{p, side + 1};
         start = tic ();
         out = f ();

@@ -39,10 +39,3 @@ function factor_memory_bench ()
   endfor
   delete (file);
 endfunction
-
-function value = env_or (name, default)
-  value = getenv (name);
-  if (isempty (value))
-    value = default;
-  endif
-endfunction
