@@ -21,6 +21,7 @@
 #include "kernels/parallel_ranges.h"
 #include "kernels/rfp_layout.h"
 #include "kernels/tunables.h"
+#include "kernels/vector_support.h"
 
 #include <algorithm>
 #include <atomic>
@@ -110,11 +111,23 @@ To convertedTo(const From& x) {
     }
 }
 
+// Asks for the two lines from `address` on ahead of their use, where the
+// instruction set has a prefetch.
+inline void prefetchLines(const void* address) {
+#if defined(TRIPACK_HAVE_SSE2)
+    _mm_prefetch(static_cast<const char*>(address), _MM_HINT_T0);
+    _mm_prefetch(static_cast<const char*>(address) + 64, _MM_HINT_T0);
+#else
+    static_cast<void>(address);
+#endif
+}
+
 // Packed elements where they lie in one array, as elements of `Element`.
 template <typename Source, typename Element>
 struct ContiguousReader {
     const Source* data;
     Element operator()(std::size_t position) const { return convertedTo<Element>(data[position]); }
+    void prefetch(std::size_t position) const { prefetchLines(data + position); }
 };
 
 // Complex packed elements kept as two arrays of parts.
@@ -126,12 +139,17 @@ struct SplitReader {
         using To = typename ElementTraits<Element>::Real;
         return Element(static_cast<To>(real[position]), static_cast<To>(imaginary[position]));
     }
+    void prefetch(std::size_t position) const {
+        prefetchLines(real + position);
+        prefetchLines(imaginary + position);
+    }
 };
 
 template <typename Element>
 struct ContiguousWriter {
     Element* data;
     void operator()(std::size_t position, const Element& x) const { data[position] = x; }
+    void prefetch(std::size_t position) const { prefetchLines(data + position); }
 };
 
 template <typename Part>
@@ -141,6 +159,10 @@ struct SplitWriter {
     void operator()(std::size_t position, const std::complex<Part>& x) const {
         real[position] = x.real();
         imaginary[position] = x.imag();
+    }
+    void prefetch(std::size_t position) const {
+        prefetchLines(real + position);
+        prefetchLines(imaginary + position);
     }
 };
 
@@ -159,6 +181,7 @@ namespace kernels {
 // through a tile at a time (tunables.h).
 inline constexpr std::size_t rfpColumnGroup = rfpGroupColumns;
 inline constexpr std::size_t rfpTileRows = rfpMirrorTileRows;
+inline constexpr std::size_t rfpPrefetchRows = rfpMirrorPrefetchRows;
 
 inline std::size_t packedPosition(std::size_t row, std::size_t column, const RfpConversion& conversion) {
     return storedPosition(row, column, conversion.packedOrder, Layout{conversion.triangle, true});
@@ -253,9 +276,10 @@ inline bool holdsDiagonal(const RfpRun& run) {
 // lines would share a cache set). fromPacked(tileIndex, packedPosition,
 // diagonal) and toRfp(tileIndex, rfpOffset) move one element; for the
 // conversion back, fromRfp and toPacked.
-template <typename RowSide, typename ColumnSide>
+template <typename RowSide, typename ColumnSide, typename PrefetchRow>
 void walkMirroredTiles(const RfpConversion& conversion, const GroupRuns& runs, std::size_t group, std::size_t rows,
-                       const RowSide& rowSide, const ColumnSide& columnSide, bool rowsFirst) {
+                       const RowSide& rowSide, const ColumnSide& columnSide, bool rowsFirst,
+                       const PrefetchRow& prefetchRow) {
     const Layout layout{conversion.triangle, true};
     for (std::size_t blockRow = runs.firstRow; blockRow < runs.lastRow; blockRow += rfpTileRows) {
         const std::size_t blockEnd = std::min(runs.lastRow, blockRow + rfpTileRows);
@@ -264,6 +288,12 @@ void walkMirroredTiles(const RfpConversion& conversion, const GroupRuns& runs, s
                 // A(row, column) mirrors the stored A(column, row), in packed column `row`.
                 const std::size_t columnStart = storedColumnStart(row, conversion.packedOrder, layout);
                 const std::size_t rowBegin = storedRowBegin(row, layout);
+                if (row + rfpPrefetchRows < blockEnd) {
+                    const std::size_t ahead = row + rfpPrefetchRows;
+                    prefetchRow(
+                        storedColumnStart(ahead, conversion.packedOrder, layout) +
+                        (runs.mirrored[0].column - std::min(runs.mirrored[0].column, storedRowBegin(ahead, layout))));
+                }
                 for (std::size_t g = 0; g < runs.count; ++g) {
                     const RfpRun& run = runs.mirrored[g];
                     if (row < run.rowBegin || row >= run.rowBegin + run.length) continue;
@@ -317,7 +347,8 @@ bool packedToNormalRfp(const Reader& read, Element* rfp, const RfpConversion& co
         walkMirroredTiles(
             conversion, runs, group, rows,
             [&](std::size_t k, std::size_t position, bool) { tile[k] = conjugated(read(position)); },
-            [&](std::size_t k, std::size_t offset) { rfp[offset] = tile[k]; }, true);
+            [&](std::size_t k, std::size_t offset) { rfp[offset] = tile[k]; }, true,
+            [&](std::size_t position) { read.prefetch(position); });
         if (conversion.realDiagonal) {
             for (std::size_t g = 0; g < runs.count; ++g) {
                 for (const RfpRun* run : {&runs.stored[g], &runs.mirrored[g]}) {
@@ -360,7 +391,8 @@ void normalRfpToPacked(const Element* rfp, const Writer& write, const RfpConvers
                 const Element x = conjugated(tile[k]);
                 write(position, diagonal && conversion.realDiagonal ? realDiagonal(x) : x);
             },
-            [&](std::size_t k, std::size_t offset) { tile[k] = rfp[offset]; }, false);
+            [&](std::size_t k, std::size_t offset) { tile[k] = rfp[offset]; }, false,
+            [&](std::size_t position) { write.prefetch(position); });
     }
 }
 
