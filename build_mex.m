@@ -61,7 +61,7 @@ end
 
 function flags = host_libraries (name, links)
   % What a module's LINKS asks for of its host: lapack, the LAPACK and BLAS
-  % the host itself links.
+  % the host itself links (MATLAB's take 64-bit integers).
   switch links
     case '-'
       flags = {};
@@ -70,7 +70,7 @@ function flags = host_libraries (name, links)
         host_flags = [mkoctfile('-p', 'LAPACK_LIBS') ' ' mkoctfile('-p', 'BLAS_LIBS')];
         flags = regexp (host_flags, '\S+', 'match');
       else
-        flags = {'-lmwlapack', '-lmwblas'};
+        flags = {'-DTRIPACK_FORTRAN_INT64=1', '-lmwlapack', '-lmwblas'};
       end
     otherwise
       error ('build_mex:failed', 'expected LINKS - or lapack for %s in functions.txt, got %s.', ...

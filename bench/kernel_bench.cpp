@@ -12,6 +12,7 @@
 #include "bench_support.h"
 #include "kernels/huge_pages.h"
 #include "kernels/pack_walk.h"
+#include "kernels/rfp_convert.h"
 #include "kernels/strided_walk.h"
 #include "kernels/unpack_walk.h"
 #include "reference_walks.h"
@@ -32,6 +33,8 @@ void strttp_(const char* uplo, const int* n, const float* a, const int* lda, flo
 void dtrttp_(const char* uplo, const int* n, const double* a, const int* lda, double* ap, int* info);
 void stpttr_(const char* uplo, const int* n, const float* ap, float* a, const int* lda, int* info);
 void dtpttr_(const char* uplo, const int* n, const double* ap, double* a, const int* lda, int* info);
+void stpttf_(const char* transr, const char* uplo, const int* n, const float* ap, float* arf, int* info);
+void dtpttf_(const char* transr, const char* uplo, const int* n, const double* ap, double* arf, int* info);
 }
 
 namespace {
@@ -111,6 +114,16 @@ void lapackUnpackAndMirror(const Element* packed, Element* full, int order) {
         for (std::size_t row = column + 1; row < n; ++row) {
             full[row + column * n] = full[column + row * n];
         }
+    }
+}
+
+template <typename Element>
+void lapackToRfp(const Element* packed, Element* rfp, int order) {
+    int info = 0;
+    if constexpr (sizeof(Element) == 4) {
+        stpttf_("N", "U", &order, packed, rfp, &info);
+    } else {
+        dtpttf_("N", "U", &order, packed, rfp, &info);
     }
 }
 
@@ -215,6 +228,20 @@ void registerOrder(const std::string& type, std::int32_t n) {
     add(unpack + "lapack", [=](benchmark::State& s) {
         measure<Element>(s, length, square,
                          [n](const Element* in, Element* out) { lapackUnpackAndMirror(in, out, n); });
+    });
+    // The conversions to and from RFP in the upper triangle, and LAPACK's own.
+    const std::string rfp = "rfp/" + type + "/";
+    const tripack::RfpConversion conversion{sizeOf(n), sizeOf(n), tripack::Triangle::upper, false, true};
+    addWithFresh(rfp + "to-rfp", length, length, [conversion](const Element* in, Element* out) {
+        tripack::packedToRfp(tripack::ContiguousReader<Element, Element>{in}, out, conversion, 1);
+    });
+    add(rfp + "from-rfp", [=](benchmark::State& s) {
+        measure<Element>(s, length, length, [conversion](const Element* in, Element* out) {
+            tripack::rfpToPacked(in, tripack::ContiguousWriter<Element>{out}, conversion, 1);
+        });
+    });
+    add(rfp + "lapack", [=](benchmark::State& s) {
+        measure<Element>(s, length, length, [n](const Element* in, Element* out) { lapackToRfp(in, out, n); });
     });
     if (n <= largestWalkOrder) {
         add(unpack + "walk", [=](benchmark::State& s) {

@@ -64,7 +64,7 @@ function(tripack_link_host_libraries target name host_lapack)
   endif()
 endfunction()
 
-# MATLAB's own LAPACK and BLAS (untested here).
+# MATLAB's own LAPACK and BLAS (untested here), which take 64-bit integers.
 function(tripack_matlab_lapack)
   find_library(TRIPACK_MATLAB_LAPACK NAMES mwlapack libmwlapack
                PATHS "${Matlab_EXTERN_LIBRARY_DIR}" "${Matlab_BINARIES_DIR}")
@@ -72,6 +72,7 @@ function(tripack_matlab_lapack)
                PATHS "${Matlab_EXTERN_LIBRARY_DIR}" "${Matlab_BINARIES_DIR}")
   add_library(tripack_matlab_lapack INTERFACE)
   target_link_libraries(tripack_matlab_lapack INTERFACE "${TRIPACK_MATLAB_LAPACK}" "${TRIPACK_MATLAB_BLAS}")
+  target_compile_definitions(tripack_matlab_lapack INTERFACE TRIPACK_FORTRAN_INT64=1)
 endfunction()
 
 function(tripack_add_modules)

@@ -3,7 +3,7 @@
 # The general kernels' tests: every layout, width and page count, on one
 # thread and on several.
 set(TRIPACK_PAGE_KERNEL_TESTS packed_layouts_test.cpp parallel_ranges_test.cpp pack_pages_test.cpp
-  unpack_pages_test.cpp product_operands_test.cpp step_team_test.cpp)
+  unpack_pages_test.cpp product_operands_test.cpp step_team_test.cpp rfp_convert_test.cpp)
 
 # The kernel tests allocate and free many buffers of a few megabytes each.
 # By default glibc hands each one back to the kernel and faults the next one
@@ -35,7 +35,8 @@ function(tripack_add_unit_tests name flavour)
   target_link_libraries(${name} PRIVATE tripack_layout GTest::gtest_main)
   if(TRIPACK_LAPACK_TESTS)
     tripack_add_test_gateways(${name} objects LAPACK::LAPACK)
-    target_sources(${name} PRIVATE lapack_oracle_test.cpp packed_product_gateway_test.cpp)
+    target_sources(${name} PRIVATE lapack_oracle_test.cpp packed_product_gateway_test.cpp rfp_lapack_test.cpp
+      factor_gateways_test.cpp)
   else()
     tripack_add_test_gateways(${name} objects)
   endif()

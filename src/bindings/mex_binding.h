@@ -103,6 +103,9 @@ public:
     }
 
     OutputArrays createOutput(ValueClass valueClass, bool complex, const Shape& shape) {
+        return createOutputAt(0, valueClass, complex, shape);
+    }
+    OutputArrays createOutputAt(int slot, ValueClass valueClass, bool complex, const Shape& shape) {
         mwSize extents[Shape::shown] = {};
         for (int d = 0; d < shape.count; ++d) extents[d] = static_cast<mwSize>(shape.extent[d]);
         const auto count = static_cast<mwSize>(shape.count);
@@ -111,8 +114,8 @@ public:
                 ? mxCreateLogicalArray(count, extents)
                 : mxCreateNumericArray(count, extents, classIdOf(valueClass), complex ? mxCOMPLEX : mxREAL);
         if (output == nullptr) return {nullptr, nullptr, false};
-        plhs_[0] = output;
-        return {mxGetData(plhs_[0]), complex ? mxGetImagData(plhs_[0]) : nullptr, true};
+        plhs_[slot] = output;
+        return {mxGetData(plhs_[slot]), complex ? mxGetImagData(plhs_[slot]) : nullptr, true};
     }
 
     // The host's error call never returns; should one ever come back,

@@ -10,9 +10,11 @@
 #ifndef TRIPACK_OCTAVE_BINDING_H
 #define TRIPACK_OCTAVE_BINDING_H
 
+#include <octave/f77-fcn.h>
 #include <octave/oct.h>
 
 #include "gateway/call_interface.h"
+#include "lapack/fortran_types.h"
 #include "module_help.h"
 
 #include <cstddef>
@@ -26,6 +28,10 @@
 #include <vector>
 
 namespace tripack {
+
+// The modules that call LAPACK pass it integers of the width Octave's own
+// LAPACK takes.
+static_assert(sizeof(lapack::Int) == sizeof(octave_f77_int_type), "LAPACK's integer is not Octave's");
 
 // An array of Octave's kept alive for the call, of any of its types.
 struct HeldArray {
@@ -154,6 +160,7 @@ public:
     // Complex elements are interleaved pairs and move as one.
     static constexpr bool interleavesComplex = true;
     static constexpr std::size_t largestElementCount = largestCountOf<octave_idx_type>();
+    static constexpr int maxOutputs = 2;
 
     const char* module() const { return module_; }
     int inputCount() const { return static_cast<int>(args_.length()); }
@@ -184,9 +191,12 @@ public:
         return true;
     }
     OutputArrays createOutput(ValueClass valueClass, bool complex, const Shape& shape) {
+        return createOutputAt(0, valueClass, complex, shape);
+    }
+    OutputArrays createOutputAt(int slot, ValueClass valueClass, bool complex, const Shape& shape) {
         dim_vector dims = dim_vector::alloc(shape.count);
         for (int d = 0; d < shape.count; ++d) dims(d) = static_cast<octave_idx_type>(shape.extent[d]);
-        void* data = createOutputOf(output_, valueClass, complex, dims);
+        void* data = createOutputOf(outputs_[static_cast<std::size_t>(slot)], valueClass, complex, dims);
         return {data, nullptr, data != nullptr};
     }
 
@@ -198,8 +208,12 @@ public:
     // Made only once the output is filled: an octave_value may turn a 1-by-1
     // array into a scalar at once and free the array.
     octave_value_list result() const {
-        if (!output_) return octave_value_list();
-        return octave_value_list(output_->value());
+        octave_value_list values;
+        for (const auto& output : outputs_) {
+            if (!output) break;
+            values.append(output->value());
+        }
+        return values;
     }
 
 private:
@@ -208,7 +222,8 @@ private:
     int nargout_;
     // The inputs whose data was asked for, kept where Octave keeps them.
     std::vector<std::unique_ptr<HeldArray>> held_;
-    std::unique_ptr<HeldOutput> output_;
+    // The outputs, in order; a module creates them from the first on.
+    std::unique_ptr<HeldOutput> outputs_[maxOutputs];
 };
 
 }  // namespace tripack

@@ -20,6 +20,9 @@
 //                                             extents other than 0 must not pass
 //   OutputArrays createOutput(ValueClass, bool complex, const Shape&);
 //                                             not created when the host could not
+//   OutputArrays createOutputAt(int slot, ValueClass, bool complex, const Shape&);
+//                                             the same, for output `slot` (counted
+//                                             from 0) of a module with several
 //   [[noreturn]] void raise(const char* identifier, const char* message) const;
 //
 // The gateways ask in this order: the counts, then the first input's facts,

@@ -21,8 +21,14 @@ inline constexpr unsigned indexHelpers = positionHelper | subscriptHelper;
 inline constexpr unsigned helpFiles = 64u;
 // trimtimes: the product of packed matrices with full ones.
 inline constexpr unsigned packedProduct = 128u;
+// The functions that compute on the packed form through its Cholesky factor.
+inline constexpr unsigned factoring = 256u;
+inline constexpr unsigned solving = 512u;
+inline constexpr unsigned logDeterminant = 1024u;
+inline constexpr unsigned inverting = 2048u;
+inline constexpr unsigned factorisations = factoring | solving | logDeterminant | inverting;
 inline constexpr unsigned everyModule =
-    widthNamedPacking | widthNamedUnpacking | generalPacking | generalUnpacking | packedProduct;
+    widthNamedPacking | widthNamedUnpacking | generalPacking | generalUnpacking | packedProduct | factorisations;
 
 // The bits of each function of the package; a compiled module's include
 // helpFiles, for its help file.
@@ -40,6 +46,10 @@ inline constexpr Function functions[] = {
     {"trimtimes", packedProduct | helpFiles},
     {"trisub2ind", positionHelper},
     {"triind2sub", subscriptHelper},
+    {"trichol", factoring | helpFiles},
+    {"trisolve", solving | helpFiles},
+    {"trilogdet", logDeterminant | helpFiles},
+    {"triinv", inverting | helpFiles},
 };
 
 // The bits of the function NAME; none for a name the table lacks.
@@ -70,30 +80,34 @@ TRIPACK_MNEMONIC(tooFewColumns, widthNamedPacking)
 TRIPACK_MNEMONIC(tooManyRows, widthNamedUnpacking)
 TRIPACK_MNEMONIC(tooFewElements, widthNamedUnpacking)
 TRIPACK_MNEMONIC(notSquare, generalPacking)
-TRIPACK_MNEMONIC(tooManyDimensions, generalPacking | generalUnpacking | packedProduct)
-TRIPACK_MNEMONIC(notPackedLength, generalUnpacking | packedProduct)
+TRIPACK_MNEMONIC(tooManyDimensions, generalPacking | generalUnpacking | packedProduct | factorisations)
+TRIPACK_MNEMONIC(notPackedLength, generalUnpacking | packedProduct | factorisations)
 TRIPACK_MNEMONIC(invalidDiagonal, generalUnpacking | packedProduct)
-TRIPACK_MNEMONIC(unknownOption, generalPacking | generalUnpacking | indexHelpers | packedProduct)
-TRIPACK_MNEMONIC(repeatedOption, generalPacking | generalUnpacking | indexHelpers | packedProduct)
-TRIPACK_MNEMONIC(conflictingOptions, generalPacking | generalUnpacking | indexHelpers | packedProduct)
-TRIPACK_MNEMONIC(tooLarge, generalPacking | generalUnpacking | packedProduct)
+TRIPACK_MNEMONIC(unknownOption, generalPacking | generalUnpacking | indexHelpers | packedProduct | factorisations)
+TRIPACK_MNEMONIC(repeatedOption, generalPacking | generalUnpacking | indexHelpers | packedProduct | factorisations)
+TRIPACK_MNEMONIC(conflictingOptions, generalPacking | generalUnpacking | indexHelpers | packedProduct | factorisations)
+TRIPACK_MNEMONIC(tooLarge, generalPacking | generalUnpacking | packedProduct | factorisations)
 TRIPACK_MNEMONIC(invalidOrder, indexHelpers)
 TRIPACK_MNEMONIC(invalidIndex, indexHelpers)
-TRIPACK_MNEMONIC(sizeMismatch, positionHelper | packedProduct)
+TRIPACK_MNEMONIC(sizeMismatch, positionHelper | packedProduct | solving)
 TRIPACK_MNEMONIC(outOfRange, indexHelpers)
 TRIPACK_MNEMONIC(onDiagonal, positionHelper)
 TRIPACK_MNEMONIC(outOfMemory, everyModule)
 TRIPACK_MNEMONIC(notBuilt, helpFiles)
+TRIPACK_MNEMONIC(diagonalRequired, factorisations)
+TRIPACK_MNEMONIC(notFinite, factorisations)
+TRIPACK_MNEMONIC(notPositiveDefinite, factorisations)
 #undef TRIPACK_MNEMONIC
 }  // namespace errorId
 
 inline constexpr Mnemonic allMnemonics[] = {
-    errorId::notEnoughInputs, errorId::tooManyOutputs,    errorId::invalidClass,       errorId::sparseInput,
-    errorId::orderTooLarge,   errorId::tooFewColumns,     errorId::tooManyRows,        errorId::tooFewElements,
-    errorId::notSquare,       errorId::tooManyDimensions, errorId::notPackedLength,    errorId::invalidDiagonal,
-    errorId::unknownOption,   errorId::repeatedOption,    errorId::conflictingOptions, errorId::tooLarge,
-    errorId::invalidOrder,    errorId::invalidIndex,      errorId::sizeMismatch,       errorId::outOfRange,
-    errorId::onDiagonal,      errorId::outOfMemory,       errorId::notBuilt,
+    errorId::notEnoughInputs, errorId::tooManyOutputs,      errorId::invalidClass,       errorId::sparseInput,
+    errorId::orderTooLarge,   errorId::tooFewColumns,       errorId::tooManyRows,        errorId::tooFewElements,
+    errorId::notSquare,       errorId::tooManyDimensions,   errorId::notPackedLength,    errorId::invalidDiagonal,
+    errorId::unknownOption,   errorId::repeatedOption,      errorId::conflictingOptions, errorId::tooLarge,
+    errorId::invalidOrder,    errorId::invalidIndex,        errorId::sizeMismatch,       errorId::outOfRange,
+    errorId::onDiagonal,      errorId::outOfMemory,         errorId::notBuilt,           errorId::diagonalRequired,
+    errorId::notFinite,       errorId::notPositiveDefinite,
 };
 
 }  // namespace tripack

@@ -45,8 +45,8 @@ std::size_t orderOfPackedLength(const Call& call, const PackedColumns& columns, 
     return order;
 }
 
-// n-by-n for one page, n-by-n-by-K for K, refused where the bytes could not
-// be counted, or the host could not index n-by-n pages even of none.
+// Refuses an output of `shape` where its bytes could not be counted, or the
+// host could not index it even with no elements.
 template <typename Call>
 Shape fullShape(const Call& call, const ArrayFacts& facts, std::size_t order, std::size_t pages) {
     const Shape shape = pages == 1 ? Shape{{order, order}, 2} : Shape{{order, order, pages}, 3};

@@ -78,6 +78,15 @@ inline constexpr std::size_t productThreadedPanelColumns = 256;
 // probe of panelTimes, n = 4000, double, one thread: 2 columns took 7.0 ms, two ?spmv calls 11.
 inline constexpr std::size_t productPanelFromColumns = 2;
 
+// Conversions to and from RFP: groups of this many RFP columns, whose
+// mirrored runs move through a tile of this many rows.
+// kernel_bench rfp/double/to-rfp/4096: 26 ms with 16 and 64, within noise of 32 to 128 columns by 16 to 64 rows.
+inline constexpr std::size_t rfpGroupColumns = 16;
+inline constexpr std::size_t rfpMirrorTileRows = 64;
+// The packed run of a mirrored row is prefetched this many rows ahead.
+// kernel_bench rfp/double/to-rfp/8192: 77-81 ms with 4 rows, 97-99 with none or 8, 102 with 16.
+inline constexpr std::size_t rfpMirrorPrefetchRows = 4;
+
 }  // namespace tripack
 
 #endif  // TRIPACK_TUNABLES_H

@@ -30,6 +30,7 @@ struct HostState {
     std::vector<std::unique_ptr<mxArray_tag>> arrays;
     std::vector<Call> calls;
     mxArray** watchedSlots = nullptr;
+    std::size_t watchedSlotCount = 0;
     bool failNextCreation = false;
 };
 
@@ -123,13 +124,15 @@ mxArray* makeDenseOfShape(mxClassID classId, const std::vector<std::size_t>& dim
     return array;
 }
 
-// The host reads an output's data only after the gateway stored it in the
-// first output slot.
+// The host reads an output's data only after the gateway stored it in an
+// output slot.
 void requireStoredIfOutput(const mxArray_tag& target, const mxArray* array) {
     mxArray** slots = state().watchedSlots;
-    if (target.createdByGateway && slots != nullptr && slots[0] != array) {
-        throw HostMisuse("read an output's data before storing it in the first output slot");
+    if (!target.createdByGateway || slots == nullptr) return;
+    for (std::size_t slot = 0; slot < state().watchedSlotCount; ++slot) {
+        if (slots[slot] == array) return;
     }
+    throw HostMisuse("read an output's data before storing it in an output slot");
 }
 
 mxArray* create(const char* function, const std::vector<std::size_t>& dimensions, mxClassID classId,
@@ -196,7 +199,7 @@ const std::vector<Call>& calls() { return state().calls; }
 
 void reset() { state() = HostState{}; }
 
-mxArray* callGateway(Gateway gateway, const std::vector<const mxArray*>& inputs, int nlhs) {
+std::vector<mxArray*> callGatewayOutputs(Gateway gateway, const std::vector<const mxArray*>& inputs, int nlhs) {
     // The host always passes at least one output slot; a sentinel after the
     // requested ones shows any write beyond them.
     const std::size_t slotCount = static_cast<std::size_t>(nlhs < 1 ? 1 : nlhs);
@@ -205,17 +208,29 @@ mxArray* callGateway(Gateway gateway, const std::vector<const mxArray*>& inputs,
     slots[slotCount] = &sentinel;
     std::vector<const mxArray*> arguments = inputs;
     state().watchedSlots = slots.data();
+    state().watchedSlotCount = slotCount;
     struct Unwatch {
-        ~Unwatch() { state().watchedSlots = nullptr; }
+        ~Unwatch() {
+            state().watchedSlots = nullptr;
+            state().watchedSlotCount = 0;
+        }
     } unwatch;
     gateway(nlhs, slots.data(), static_cast<int>(inputs.size()), arguments.empty() ? nullptr : arguments.data());
-    for (std::size_t slot = 1; slot < slotCount; ++slot) {
-        if (slots[slot] != nullptr) throw HostMisuse("gateway set an output slot after the first");
-    }
     if (slots[slotCount] != &sentinel) throw HostMisuse("gateway wrote past its output slots");
-    // Handed to the caller, the output is an input like any other.
+    slots.pop_back();
+    // Handed to the caller, the outputs are inputs like any other.
     for (auto& owned : state().arrays) {
-        if (owned.get() == slots[0]) owned->createdByGateway = false;
+        for (mxArray* output : slots) {
+            if (owned.get() == output) owned->createdByGateway = false;
+        }
+    }
+    return slots;
+}
+
+mxArray* callGateway(Gateway gateway, const std::vector<const mxArray*>& inputs, int nlhs) {
+    const std::vector<mxArray*> slots = callGatewayOutputs(gateway, inputs, nlhs);
+    for (std::size_t slot = 1; slot < slots.size(); ++slot) {
+        if (slots[slot] != nullptr) throw HostMisuse("gateway set an output slot after the first");
     }
     return slots[0];
 }

@@ -88,6 +88,10 @@ using Gateway = void (*)(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prh
 // every other slot alone. Returns the first output slot.
 mxArray* callGateway(Gateway gateway, const std::vector<const mxArray*>& inputs, int nlhs = 1);
 
+// The same for a gateway of several outputs: every slot up to nlhs is its
+// to set. Returns the slots.
+std::vector<mxArray*> callGatewayOutputs(Gateway gateway, const std::vector<const mxArray*>& inputs, int nlhs);
+
 // The identifier the call raised, or "" when it raised none.
 std::string errorIdOf(Gateway gateway, const std::vector<const mxArray*>& inputs, int nlhs = 1);
 

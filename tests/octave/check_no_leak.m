@@ -8,6 +8,14 @@ function status = check_no_leak (name)
   if (strncmp (name, "tripack", 7))
     good = magic (4);
     short = ones (3, 2);
+  elseif (any (strcmp (name, {"trichol", "trisolve", "trilogdet", "triinv"})))
+    % A positive definite matrix, packed, so that the computation runs.
+    full = 4 * eye (4) + ones (4);
+    good = full(triu (true (4)));
+    short = (1:9).';
+    if (strcmp (name, "trisolve"))
+      module = @(v) trisolve (v, ones (4, 2));
+    endif
   else
     good = (1:10).';
     short = (1:9).';
