@@ -1,0 +1,186 @@
+// The floor of each direction: the least any kernel of it can do on the same
+// buffers. Every line it must read is read once, and every byte it must
+// write is written once, as whole aligned 64-byte lines with non-temporal
+// stores, nothing rearranged between (only the output's partial lines at its
+// two ends take ordinary stores). On t threads the same reads and writes go
+// in t contiguous shares of equal size.
+//
+// The lines move with SSE2: copies with AVX2 and AVX-512 non-temporal stores
+// measured no faster on the build machine.
+#ifndef TRIPACK_FLOOR_MOVES_H
+#define TRIPACK_FLOOR_MOVES_H
+
+#include "floor_reads.h"
+#include "kernels/parallel_ranges.h"
+#include "kernels/vector_support.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(TRIPACK_HAVE_SSE2)
+namespace floormoves {
+
+inline unsigned char* firstWholeLine(unsigned char* bytes) {
+    return bytes + (64 - reinterpret_cast<std::uintptr_t>(bytes) % 64) % 64;
+}
+
+// An output's whole aligned lines, with its partial lines at both ends
+// stored ordinarily (with any value: a floor's output means nothing).
+struct OutputLines {
+    unsigned char* first;
+    std::size_t count;
+};
+
+inline OutputLines wholeLinesOf(unsigned char* bytes, std::size_t size) {
+    unsigned char* first = firstWholeLine(bytes);
+    const auto head = static_cast<std::size_t>(first - bytes);
+    if (head >= size) {
+        std::memset(bytes, 0, size);
+        return {first, 0};
+    }
+    const std::size_t count = (size - head) / 64;
+    std::memset(bytes, 0, head);
+    std::memset(first + count * 64, 0, size - head - count * 64);
+    return {first, count};
+}
+
+// Share `index` of `parts` equal shares of `total` things starts here.
+inline std::size_t shareStart(std::size_t index, unsigned parts, std::size_t total) {
+    return total / parts * index + total % parts * index / parts;
+}
+
+// Unpacking reads the packed input once, line by line, and stores each of
+// its first lines twice in a row and the rest once, as many lines stored
+// twice as fill the order-by-order output: as an unpack stores every packed
+// element twice but the diagonal.
+inline void unpackFloor(const unsigned char* packed, std::size_t packedBytes, unsigned char* full,
+                        std::size_t fullBytes, unsigned threads) {
+    const OutputLines out = wholeLinesOf(full, fullBytes);
+    const std::size_t inputLines = packedBytes / 64 < out.count ? packedBytes / 64 : out.count;
+    const std::size_t twice = out.count - inputLines < inputLines ? out.count - inputLines : inputLines;
+    // Only at the smallest orders, where the packed input's partial line counts.
+    std::memset(out.first + (twice + inputLines) * 64, 0, (out.count - twice - inputLines) * 64);
+    tripack::runRanges(threads, [&](unsigned share) {
+        const std::size_t last = shareStart(share + 1, threads, inputLines);
+        for (std::size_t line = shareStart(share, threads, inputLines); line < last; ++line) {
+            const unsigned char* from = packed + line * 64;
+            if (line < twice) {
+                tripack::streamLine(from, out.first + 2 * line * 64);
+                tripack::streamLine(from, out.first + (2 * line + 1) * 64);
+            } else {
+                tripack::streamLine(from, out.first + (twice + line) * 64);
+            }
+        }
+        _mm_sfence();
+    });
+}
+
+// The lines that hold part of a column's rows 0 .. j, column after column,
+// as far as a buffer holds them.
+struct UpperRunLines {
+    std::uintptr_t begin;
+    std::uintptr_t end;
+    std::size_t order;
+    std::size_t width;
+    std::size_t column;
+    std::uintptr_t line;
+    std::uintptr_t runEnd;
+
+    void enter(std::size_t next) {
+        column = next;
+        const std::uintptr_t run = begin + floorreads::upperRunStart(column, order, width);
+        line = run - run % 64;
+        runEnd = column < order ? run + floorreads::upperRunBytes(column, width) : line;
+    }
+    bool done() const { return column >= order; }
+    // The address to read in the current line: inside the buffer.
+    std::uintptr_t inside() const { return line < begin ? begin : line; }
+    bool whole() const { return line >= begin && line + 64 <= end; }
+    void advance() {
+        line += 64;
+        if (line >= runEnd && !done()) enter(column + 1);
+    }
+};
+
+// Packing reads every line that holds part of a column's rows 0 .. j, with
+// the lines this many ahead asked for (the hardware's prefetch starts over
+// at each column), and streams out a line of the packed output as soon as
+// the columns read so far have filled it.
+inline constexpr std::size_t packFloorLinesAhead = 32;
+
+struct PackFloor {
+    const unsigned char* full;
+    std::size_t fullBytes;
+    std::size_t order;
+    std::size_t width;
+    OutputLines out;
+    std::size_t head;  // output bytes before out.first
+
+    // The output lines filled once columns 0 .. column - 1 are read.
+    std::size_t linesFilledBefore(std::size_t column) const {
+        const std::size_t filled = column * (column + 1) / 2 * width;
+        if (filled < head) return 0;
+        const std::size_t lines = (filled - head) / 64;
+        return lines < out.count ? lines : out.count;
+    }
+
+    void columns(std::size_t first, std::size_t last) const {
+        const auto begin = reinterpret_cast<std::uintptr_t>(full);
+        UpperRunLines reading{begin, begin + fullBytes, order, width, 0, 0, 0};
+        UpperRunLines ahead = reading;
+        reading.enter(first);
+        ahead.enter(first);
+        for (std::size_t line = 0; line < packFloorLinesAhead && !ahead.done(); ++line) ahead.advance();
+        const unsigned char* latest = nullptr;  // the last whole line read
+        __m128i unstored = _mm_setzero_si128();
+        std::size_t next = linesFilledBefore(first);
+        for (std::size_t column = first; column < last; ++column) {
+            const std::size_t filled = linesFilledBefore(column + 1);
+            for (; reading.column == column; reading.advance()) {
+                if (!ahead.done()) {
+                    _mm_prefetch(reinterpret_cast<const char*>(ahead.inside()), _MM_HINT_T0);
+                    ahead.advance();
+                }
+                const auto* line = reinterpret_cast<const unsigned char*>(reading.inside());
+                if (!reading.whole()) {
+                    floorreads::sink = *reinterpret_cast<const volatile unsigned char*>(line);
+                } else if (next < filled) {
+                    tripack::streamLine(line, out.first + next++ * 64);
+                    latest = line;
+                } else {
+                    unstored = _mm_xor_si128(unstored, _mm_load_si128(reinterpret_cast<const __m128i*>(line)));
+                }
+            }
+            for (; next < filled; ++next) {  // only where the buffer's first line is partial
+                if (latest == nullptr) {
+                    std::memset(out.first + next * 64, 0, 64);
+                } else {
+                    tripack::streamLine(latest, out.first + next * 64);
+                }
+            }
+        }
+        _mm_sfence();
+        floorreads::sink = static_cast<std::uint32_t>(_mm_cvtsi128_si32(unstored));
+    }
+};
+
+// The columns split where the output they fill splits evenly.
+inline void packFloor(const unsigned char* full, std::size_t width, std::size_t order, unsigned char* packed,
+                      unsigned threads) {
+    const std::size_t packedBytes = order * (order + 1) / 2 * width;
+    const OutputLines out = wholeLinesOf(packed, packedBytes);
+    const PackFloor floor{full, order * order * width, order, width, out, static_cast<std::size_t>(out.first - packed)};
+    const auto firstColumnOf = [&](unsigned share) {
+        const std::size_t elements = shareStart(share, threads, packedBytes / width);
+        std::size_t column = 0;
+        while (column < order && column * (column + 1) / 2 < elements) ++column;
+        return column;
+    };
+    tripack::runRanges(threads, [&](unsigned share) { floor.columns(firstColumnOf(share), firstColumnOf(share + 1)); });
+}
+
+}  // namespace floormoves
+#endif
+
+#endif  // TRIPACK_FLOOR_MOVES_H
