@@ -5,8 +5,9 @@
 // two ends take ordinary stores). On t threads the same reads and writes go
 // in t contiguous shares of equal size.
 //
-// The lines move with SSE2: copies with AVX2 and AVX-512 non-temporal stores
-// measured no faster on the build machine.
+// The lines move with AVX2 where the processor has it, SSE2 elsewhere; the
+// floors are written for x86-64 alone, and the benchmarks leave their rows
+// out elsewhere.
 #ifndef TRIPACK_FLOOR_MOVES_H
 #define TRIPACK_FLOOR_MOVES_H
 
@@ -19,6 +20,8 @@
 #include <cstring>
 
 #if defined(TRIPACK_HAVE_SSE2)
+#include <immintrin.h>
+
 namespace floormoves {
 
 inline unsigned char* firstWholeLine(unsigned char* bytes) {
@@ -45,9 +48,70 @@ inline OutputLines wholeLinesOf(unsigned char* bytes, std::size_t size) {
     return {first, count};
 }
 
+// Whole lines moved with 16-byte or 32-byte non-temporal stores. The floors'
+// bodies take one of these and are inlined into a function compiled for its
+// instructions.
+#define TRIPACK_FLOOR_INLINE inline __attribute__((always_inline))
+
+struct Sse2Lines {
+    static void stream(const unsigned char* from, unsigned char* to) { tripack::streamLine(from, to); }
+    static void streamTwice(const unsigned char* from, unsigned char* first, unsigned char* second) {
+        const auto* source = reinterpret_cast<const __m128i*>(from);
+        const __m128i parts[4] = {_mm_loadu_si128(source), _mm_loadu_si128(source + 1), _mm_loadu_si128(source + 2),
+                                  _mm_loadu_si128(source + 3)};
+        for (const auto to : {first, second}) {
+            for (int part = 0; part < 4; ++part) _mm_stream_si128(reinterpret_cast<__m128i*>(to) + part, parts[part]);
+        }
+    }
+};
+
+struct Avx2Lines {
+    __attribute__((target("avx2"))) static void stream(const unsigned char* from, unsigned char* to) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(to), low);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + 32), high);
+    }
+    __attribute__((target("avx2"))) static void streamTwice(const unsigned char* from, unsigned char* first,
+                                                            unsigned char* second) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
+        for (const auto to : {first, second}) {
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(to), low);
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(to + 32), high);
+        }
+    }
+};
+
+inline bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
 // Share `index` of `parts` equal shares of `total` things starts here.
 inline std::size_t shareStart(std::size_t index, unsigned parts, std::size_t total) {
     return total / parts * index + total % parts * index / parts;
+}
+
+// Input lines first .. last - 1 of unpackFloor, those before `twice` twice.
+template <typename Lines>
+TRIPACK_FLOOR_INLINE void unpackFloorLines(const unsigned char* packed, unsigned char* lines, std::size_t twice,
+                                           std::size_t first, std::size_t last) {
+    for (std::size_t line = first; line < last; ++line) {
+        const unsigned char* from = packed + line * 64;
+        if (line < twice) {
+            Lines::streamTwice(from, lines + 2 * line * 64, lines + (2 * line + 1) * 64);
+        } else {
+            Lines::stream(from, lines + (twice + line) * 64);
+        }
+    }
+    _mm_sfence();
+}
+
+__attribute__((target("avx2"))) inline void unpackFloorLinesAvx2(const unsigned char* packed, unsigned char* lines,
+                                                                 std::size_t twice, std::size_t first,
+                                                                 std::size_t last) {
+    unpackFloorLines<Avx2Lines>(packed, lines, twice, first, last);
 }
 
 // Unpacking reads the packed input once, line by line, and stores each of
@@ -62,17 +126,13 @@ inline void unpackFloor(const unsigned char* packed, std::size_t packedBytes, un
     // Only at the smallest orders, where the packed input's partial line counts.
     std::memset(out.first + (twice + inputLines) * 64, 0, (out.count - twice - inputLines) * 64);
     tripack::runRanges(threads, [&](unsigned share) {
+        const std::size_t first = shareStart(share, threads, inputLines);
         const std::size_t last = shareStart(share + 1, threads, inputLines);
-        for (std::size_t line = shareStart(share, threads, inputLines); line < last; ++line) {
-            const unsigned char* from = packed + line * 64;
-            if (line < twice) {
-                tripack::streamLine(from, out.first + 2 * line * 64);
-                tripack::streamLine(from, out.first + (2 * line + 1) * 64);
-            } else {
-                tripack::streamLine(from, out.first + (twice + line) * 64);
-            }
+        if (hasAvx2()) {
+            unpackFloorLinesAvx2(packed, out.first, twice, first, last);
+        } else {
+            unpackFloorLines<Sse2Lines>(packed, out.first, twice, first, last);
         }
-        _mm_sfence();
     });
 }
 
@@ -125,7 +185,8 @@ struct PackFloor {
         return lines < out.count ? lines : out.count;
     }
 
-    void columns(std::size_t first, std::size_t last) const {
+    template <typename Lines>
+    TRIPACK_FLOOR_INLINE void columnsWith(std::size_t first, std::size_t last) const {
         const auto begin = reinterpret_cast<std::uintptr_t>(full);
         UpperRunLines reading{begin, begin + fullBytes, order, width, 0, 0, 0};
         UpperRunLines ahead = reading;
@@ -146,7 +207,7 @@ struct PackFloor {
                 if (!reading.whole()) {
                     floorreads::sink = *reinterpret_cast<const volatile unsigned char*>(line);
                 } else if (next < filled) {
-                    tripack::streamLine(line, out.first + next++ * 64);
+                    Lines::stream(line, out.first + next++ * 64);
                     latest = line;
                 } else {
                     unstored = _mm_xor_si128(unstored, _mm_load_si128(reinterpret_cast<const __m128i*>(line)));
@@ -156,12 +217,23 @@ struct PackFloor {
                 if (latest == nullptr) {
                     std::memset(out.first + next * 64, 0, 64);
                 } else {
-                    tripack::streamLine(latest, out.first + next * 64);
+                    Lines::stream(latest, out.first + next * 64);
                 }
             }
         }
         _mm_sfence();
         floorreads::sink = static_cast<std::uint32_t>(_mm_cvtsi128_si32(unstored));
+    }
+
+    __attribute__((target("avx2"))) void columnsAvx2(std::size_t first, std::size_t last) const {
+        columnsWith<Avx2Lines>(first, last);
+    }
+    void columns(std::size_t first, std::size_t last) const {
+        if (hasAvx2()) {
+            columnsAvx2(first, last);
+        } else {
+            columnsWith<Sse2Lines>(first, last);
+        }
     }
 };
 

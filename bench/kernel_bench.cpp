@@ -194,10 +194,12 @@ void registerOrder(const std::string& type, std::int32_t n) {
     };
 
     const std::string pack = "pack/" + type + "/";
+#if defined(TRIPACK_HAVE_SSE2)
     addWarm(pack + "floor", square, length, [n](const Element* in, Element* out) {
         floormoves::packFloor(reinterpret_cast<const unsigned char*>(in), sizeof(Element), sizeOf(n),
                               reinterpret_cast<unsigned char*>(out), 1);
     });
+#endif
     addWithFresh(pack + "memcpy", length, length, copy(length));
     addShifted(pack + "memcpy16", length);
     add(pack + "stream", [=](benchmark::State& s) { measure<Element>(s, length, length, stream(length)); });
@@ -217,10 +219,12 @@ void registerOrder(const std::string& type, std::int32_t n) {
     });
 
     const std::string unpack = "unpack/" + type + "/";
+#if defined(TRIPACK_HAVE_SSE2)
     addWarm(unpack + "floor", length, square, [length, square](const Element* in, Element* out) {
         floormoves::unpackFloor(reinterpret_cast<const unsigned char*>(in), length * sizeof(Element),
                                 reinterpret_cast<unsigned char*>(out), square * sizeof(Element), 1);
     });
+#endif
     addWithFresh(unpack + "memcpy", square, square, copy(square));
     addShifted(unpack + "memcpy16", square);
     add(unpack + "stream", [=](benchmark::State& s) { measure<Element>(s, square, square, stream(square)); });

@@ -58,12 +58,14 @@ void registerOrder(const std::string& type, std::size_t width, std::size_t order
     tripack::layoutLength(order, true, upperLength);
     const auto measured = [&](const NamedLayout& named) { return rows.everyLayout || &named == &layouts[0]; };
     add("unpack/" + type + "/memcpy", order, square, square, copy(square));
+#if defined(TRIPACK_HAVE_SSE2)
     for (const unsigned threads : threadCounts) {
         add("unpack/" + type + "/floor-t" + std::to_string(threads), order, upperLength * width, square,
             [=](const unsigned char* from, unsigned char* to) {
                 floormoves::unpackFloor(from, upperLength * width, to, square, threads);
             });
     }
+#endif
     for (const NamedLayout& named : layouts) {
         if (!measured(named)) continue;
         std::size_t length = 0;
@@ -77,12 +79,14 @@ void registerOrder(const std::string& type, std::size_t width, std::size_t order
         }
     }
     if (!rows.packToo) return;
+#if defined(TRIPACK_HAVE_SSE2)
     for (const unsigned threads : threadCounts) {
         add("pack/" + type + "/floor-t" + std::to_string(threads), order, square, upperLength * width,
             [=](const unsigned char* from, unsigned char* to) {
                 floormoves::packFloor(from, width, order, to, threads);
             });
     }
+#endif
     for (const bool diagonalKept : {true, false}) {
         if (!diagonalKept && !rows.everyLayout) continue;
         std::size_t length = 0;
