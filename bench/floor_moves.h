@@ -136,38 +136,12 @@ inline void unpackFloor(const unsigned char* packed, std::size_t packedBytes, un
     });
 }
 
-// The lines that hold part of a column's rows 0 .. j, column after column,
-// as far as a buffer holds them.
-struct UpperRunLines {
-    std::uintptr_t begin;
-    std::uintptr_t end;
-    std::size_t order;
-    std::size_t width;
-    std::size_t column;
-    std::uintptr_t line;
-    std::uintptr_t runEnd;
-
-    void enter(std::size_t next) {
-        column = next;
-        const std::uintptr_t run = begin + floorreads::upperRunStart(column, order, width);
-        line = run - run % 64;
-        runEnd = column < order ? run + floorreads::upperRunBytes(column, width) : line;
-    }
-    bool done() const { return column >= order; }
-    // The address to read in the current line: inside the buffer.
-    std::uintptr_t inside() const { return line < begin ? begin : line; }
-    bool whole() const { return line >= begin && line + 64 <= end; }
-    void advance() {
-        line += 64;
-        if (line >= runEnd && !done()) enter(column + 1);
-    }
-};
-
-// Packing reads every line that holds part of a column's rows 0 .. j, with
-// the lines this many ahead asked for (the hardware's prefetch starts over
-// at each column), and streams out a line of the packed output as soon as
-// the columns read so far have filled it.
-inline constexpr std::size_t packFloorLinesAhead = 32;
+// Packing reads every line that holds part of a column's rows 0 .. j and
+// streams out a line of the packed output as soon as the columns read so
+// far have filled it. It asks for the lines this far ahead within a column,
+// and for the next column's first ones as it starts a column: the
+// hardware's prefetch starts over at each column.
+inline constexpr std::size_t packFloorBytesAhead = 1024;
 
 struct PackFloor {
     const unsigned char* full;
@@ -185,35 +159,55 @@ struct PackFloor {
         return lines < out.count ? lines : out.count;
     }
 
+    // The lines that hold part of the column's rows, from an aligned address.
+    std::uintptr_t firstLine(std::size_t column) const {
+        const auto run = reinterpret_cast<std::uintptr_t>(full) + floorreads::upperRunStart(column, order, width);
+        return run - run % 64;
+    }
+    std::size_t lineCount(std::size_t column) const {
+        const auto run = reinterpret_cast<std::uintptr_t>(full) + floorreads::upperRunStart(column, order, width);
+        return (run % 64 + floorreads::upperRunBytes(column, width) + 63) / 64;
+    }
+
     template <typename Lines>
     TRIPACK_FLOOR_INLINE void columnsWith(std::size_t first, std::size_t last) const {
         const auto begin = reinterpret_cast<std::uintptr_t>(full);
-        UpperRunLines reading{begin, begin + fullBytes, order, width, 0, 0, 0};
-        UpperRunLines ahead = reading;
-        reading.enter(first);
-        ahead.enter(first);
-        for (std::size_t line = 0; line < packFloorLinesAhead && !ahead.done(); ++line) ahead.advance();
+        const std::uintptr_t end = begin + fullBytes;
+        constexpr std::size_t linesAhead = packFloorBytesAhead / 64;
         const unsigned char* latest = nullptr;  // the last whole line read
         __m128i unstored = _mm_setzero_si128();
         std::size_t next = linesFilledBefore(first);
         for (std::size_t column = first; column < last; ++column) {
             const std::size_t filled = linesFilledBefore(column + 1);
-            for (; reading.column == column; reading.advance()) {
-                if (!ahead.done()) {
-                    _mm_prefetch(reinterpret_cast<const char*>(ahead.inside()), _MM_HINT_T0);
-                    ahead.advance();
-                }
-                const auto* line = reinterpret_cast<const unsigned char*>(reading.inside());
-                if (!reading.whole()) {
-                    floorreads::sink = *reinterpret_cast<const volatile unsigned char*>(line);
-                } else if (next < filled) {
-                    Lines::stream(line, out.first + next++ * 64);
-                    latest = line;
-                } else {
-                    unstored = _mm_xor_si128(unstored, _mm_load_si128(reinterpret_cast<const __m128i*>(line)));
+            const std::uintptr_t lines = firstLine(column);
+            const std::size_t count = lineCount(column);
+            if (column + 1 < order) {
+                const std::uintptr_t nextLines = firstLine(column + 1);
+                const std::size_t nextCount = lineCount(column + 1);
+                for (std::size_t line = 0; line < linesAhead && line < nextCount; ++line) {
+                    _mm_prefetch(reinterpret_cast<const char*>(nextLines + line * 64), _MM_HINT_T0);
                 }
             }
-            for (; next < filled; ++next) {  // only where the buffer's first line is partial
+            if (lines < begin || lines + count * 64 > end) {  // the buffer's partial lines, read as bytes
+                for (std::size_t line = 0; line < count; ++line) {
+                    const std::uintptr_t at = lines + line * 64;
+                    floorreads::sink = *reinterpret_cast<const volatile unsigned char*>(at < begin ? begin : at);
+                }
+            } else {
+                const std::size_t streamed = filled - next < count ? filled - next : count;
+                const auto* line = reinterpret_cast<const unsigned char*>(lines);
+                for (std::size_t done = 0; done < streamed; ++done, line += 64) {
+                    if (done + linesAhead < count) {
+                        _mm_prefetch(reinterpret_cast<const char*>(line + linesAhead * 64), _MM_HINT_T0);
+                    }
+                    Lines::stream(line, out.first + next++ * 64);
+                }
+                for (std::size_t done = streamed; done < count; ++done, line += 64) {
+                    unstored = _mm_xor_si128(unstored, _mm_load_si128(reinterpret_cast<const __m128i*>(line)));
+                }
+                latest = line - 64;
+            }
+            for (; next < filled; ++next) {  // only next to the buffer's partial lines
                 if (latest == nullptr) {
                     std::memset(out.first + next * 64, 0, 64);
                 } else {
