@@ -69,9 +69,7 @@ inline void prefetchRunStart(const unsigned char* from, std::size_t bytes) {
         _mm_prefetch(reinterpret_cast<const char*>(from + line), _MM_HINT_T0);
     }
 }
-#endif
 
-#if defined(TRIPACK_HAVE_SSE2)
 // A share's output, written in order as whole aligned lines with
 // non-temporal stores. A line that runs meet in is assembled whole before it
 // is stored: a line streamed in parts costs a read of it where the parts do
@@ -119,7 +117,7 @@ private:
 
     // The line's first `end` bytes are staged, from lineStart_ on.
     void storeStaged(std::size_t end) {
-        unsigned char* line = next_ - (end == 64 ? 64 : end);
+        unsigned char* line = next_ - end;
         const std::size_t from = static_cast<std::size_t>(lineStart_ - line);
         if (from == 0 && end == 64) {
             streamLine(line_, line);
