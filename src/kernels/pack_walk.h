@@ -132,12 +132,23 @@ private:
 };
 #endif
 
+// The walk over the runs is inlined into each copy it takes, as the layout
+// known at a call site then is: the smallest orders pay for every test per
+// run.
+#if defined(__GNUC__)
+#define TRIPACK_INLINE_RUNS inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define TRIPACK_INLINE_RUNS __forceinline
+#else
+#define TRIPACK_INLINE_RUNS inline
+#endif
+
 // Passes each kept run that output elements first .. last - 1 of all the
 // pages' packed vectors come from to copy(from, bytes), in order, each page
 // `length` elements long, with the next run's first lines asked for.
 template <typename Copy>
-void forEachRun(const unsigned char* full, std::size_t width, std::size_t order, std::size_t length, Layout layout,
-                std::size_t first, std::size_t last, const Copy& copy) {
+TRIPACK_INLINE_RUNS void forEachRun(const unsigned char* full, std::size_t width, std::size_t order, std::size_t length,
+                                    Layout layout, std::size_t first, std::size_t last, const Copy& copy) {
     std::size_t page = first / length;
     std::size_t position = first % length;
     std::size_t column = columnHolding(position, order, layout);
