@@ -21,15 +21,22 @@ inline std::uint64_t foldRun(const unsigned char* bytes, std::size_t count) {
     return folded;
 }
 
+// Where column `column`'s rows 0 .. column start in an order-by-order matrix
+// of `elementSize`-byte elements, in bytes, and how many bytes they take.
+inline std::size_t upperRunStart(std::size_t column, std::size_t order, std::size_t elementSize) {
+    return column * order * elementSize;
+}
+inline std::size_t upperRunBytes(std::size_t column, std::size_t elementSize) { return (column + 1) * elementSize; }
+
 // Packing reads the upper triangle of the order-by-order matrix, column by
 // column; unpacking reads the first `length` elements.
 inline void readWhatTheDirectionReads(const unsigned char* bytes, std::size_t elementSize, std::int32_t order,
                                       std::size_t length, bool pack) {
     std::uint64_t folded = 0;
     if (pack) {
-        for (std::int32_t column = 0; column < order; ++column) {
-            folded ^= foldRun(bytes + static_cast<std::size_t>(column) * static_cast<std::size_t>(order) * elementSize,
-                              static_cast<std::size_t>(column + 1) * elementSize);
+        const auto columns = static_cast<std::size_t>(order);
+        for (std::size_t column = 0; column < columns; ++column) {
+            folded ^= foldRun(bytes + upperRunStart(column, columns, elementSize), upperRunBytes(column, elementSize));
         }
     } else {
         folded = foldRun(bytes, length * elementSize);

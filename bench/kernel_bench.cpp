@@ -1,15 +1,18 @@
-// Kernel benchmarks: the pack and unpack kernels against memcpy of the bytes
-// they must write, against a copy of the same bytes with non-temporal stores
-// (one core's limit here), the sequential walks, and LAPACK's packed-storage
+// Kernel benchmarks: the pack and unpack kernels against their floor (the
+// bytes they must move, streamed: floor_moves.h), against memcpy of the
+// bytes they must write, against a copy of the same bytes with non-temporal
+// stores, the sequential walks, and LAPACK's packed-storage
 // conversions, which a C programmer would reach for. The fresh rows write
 // into pages never touched before, as a host hands a new output over, with
 // and without huge-page advice. memcpy16 is memcpy with its destination 16
 // bytes further into its page than the source: glibc's memcpy of large
-// blocks runs at very different speeds for the two placements.
+// blocks runs at very different speeds for the two placements. The -huge
+// rows run on buffers advised huge pages before their first touch.
 //
-// Row names are direction/type/method/order; ratio_table.py divides each
-// row's median by the reference rows of the same direction, type and order.
+// Row names are direction/type/method/order; tables.py divides each row's
+// median by the reference rows of the same direction, type and order.
 #include "bench_support.h"
+#include "floor_moves.h"
 #include "kernels/huge_pages.h"
 #include "kernels/pack_walk.h"
 #include "kernels/rfp_convert.h"
@@ -39,7 +42,12 @@ void dtpttf_(const char* transr, const char* uplo, const int* n, const double* a
 
 namespace {
 
-const std::int32_t orders[] = {256, 1024, 2048, 4095, 4096, 8191, 8192, 16383, 16384};
+// Each type also runs the order whose columns start half a line into their
+// lines, one by one.
+const std::int32_t orders[] = {16, 64, 256, 1024, 2047, 2048, 4095, 4096, 8191, 8192, 16383, 16384};
+constexpr std::int32_t halfLineOrder(std::size_t width) { return width == 4 ? 4104 : 4100; }
+// The warm rows on huge pages, from this order on.
+constexpr std::int32_t smallestHugeOrder = 2048;
 // The sequential unpack walk takes minutes at the largest orders.
 constexpr std::int32_t largestWalkOrder = 8192;
 // How much further into its page memcpy16 writes than it reads: new[] puts
@@ -128,9 +136,10 @@ void lapackToRfp(const Element* packed, Element* rfp, int order) {
 }
 
 template <typename Element, typename Run>
-void measure(benchmark::State& state, std::size_t inputCount, std::size_t outputCount, Run run) {
-    const auto input = touchedElements<Element>(inputCount);
-    const auto output = touchedElements<Element>(outputCount);
+void measure(benchmark::State& state, std::size_t inputCount, std::size_t outputCount, Run run,
+             benchsupport::Placement placement = benchsupport::Placement::asAllocated) {
+    const auto input = benchsupport::touchedBytes(inputCount * sizeof(Element), placement);
+    const auto output = benchsupport::touchedBytes(outputCount * sizeof(Element), placement);
     benchsupport::timeRuns(state, input.get(), output.get(), outputCount * sizeof(Element), onBytes<Element>(run));
 }
 
@@ -180,9 +189,17 @@ void registerOrder(const std::string& type, std::int32_t n) {
     const auto stream = [](std::size_t count) {
         return [count](const Element* from, Element* to) { streamingCopy(from, to, count * sizeof(Element)); };
     };
+    // Warm rows, also on huge pages.
+    const auto addWarm = [&](const std::string& name, std::size_t inputCount, std::size_t outputCount, auto run) {
+        add(name, [=](benchmark::State& s) { measure<Element>(s, inputCount, outputCount, run); });
+        if (n < smallestHugeOrder) return;
+        add(name + "-huge", [=](benchmark::State& s) {
+            measure<Element>(s, inputCount, outputCount, run, benchsupport::Placement::onAdvisedHugePage);
+        });
+    };
     // The reference rows and the kernel, also into fresh outputs.
     const auto addWithFresh = [&](const std::string& name, std::size_t inputCount, std::size_t outputCount, auto run) {
-        add(name, [=](benchmark::State& s) { measure<Element>(s, inputCount, outputCount, run); });
+        addWarm(name, inputCount, outputCount, run);
         add(name + "-fresh",
             [=](benchmark::State& s) { measureFresh<Element>(s, inputCount, outputCount, false, run); });
         add(name + "-fresh-huge",
@@ -190,6 +207,12 @@ void registerOrder(const std::string& type, std::int32_t n) {
     };
 
     const std::string pack = "pack/" + type + "/";
+#if defined(TRIPACK_HAVE_SSE2)
+    addWarm(pack + "floor", square, length, [n](const Element* in, Element* out) {
+        floormoves::packFloor(reinterpret_cast<const unsigned char*>(in), sizeof(Element), sizeOf(n),
+                              reinterpret_cast<unsigned char*>(out), 1);
+    });
+#endif
     addWithFresh(pack + "memcpy", length, length, copy(length));
     addShifted(pack + "memcpy16", length);
     add(pack + "stream", [=](benchmark::State& s) { measure<Element>(s, length, length, stream(length)); });
@@ -209,6 +232,12 @@ void registerOrder(const std::string& type, std::int32_t n) {
     });
 
     const std::string unpack = "unpack/" + type + "/";
+#if defined(TRIPACK_HAVE_SSE2)
+    addWarm(unpack + "floor", length, square, [length, square](const Element* in, Element* out) {
+        floormoves::unpackFloor(reinterpret_cast<const unsigned char*>(in), length * sizeof(Element),
+                                reinterpret_cast<unsigned char*>(out), square * sizeof(Element), 1);
+    });
+#endif
     addWithFresh(unpack + "memcpy", square, square, copy(square));
     addShifted(unpack + "memcpy16", square);
     add(unpack + "stream", [=](benchmark::State& s) { measure<Element>(s, square, square, stream(square)); });
@@ -257,6 +286,10 @@ int main(int argc, char** argv) {
     for (const std::int32_t n : orders) {
         registerOrder<float>("single", n);
         registerOrder<double>("double", n);
+        if (n == 4096) {
+            registerOrder<float>("single", halfLineOrder(sizeof(float)));
+            registerOrder<double>("double", halfLineOrder(sizeof(double)));
+        }
     }
     return benchsupport::runRows(argc, argv);
 }

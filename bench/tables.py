@@ -77,22 +77,35 @@ def markdown(headings, lines):
 
 def kernel_tables(report, command):
     table = rows_by_key(medians(report))
-    references = ["floor", "memcpy", "memcpy16", "stream"]
-    methods = ["kernel", "strided", "portable", "walk", "lapack"]
-    present_references = [r for r in references if any(r in row for row in table.values())]
-    present_methods = [m for m in methods if any(m in row for row in table.values())]
-    headings = ["direction", "type", "order"] + [f"{r} ms" for r in present_references] + ["kernel ms"]
-    headings += [f"{m} ÷ {present_references[0]}" for m in present_methods] if present_references else []
-    headings += [f"kernel ÷ {r}" for r in present_references[1:]]
+    methods = [m for m in ["strided", "portable", "walk", "lapack"] if any(m in row for row in table.values())]
+    headings = ["direction", "type", "order", "floor ms", "kernel ÷ floor", "floor-huge ms",
+                "kernel-huge ÷ floor-huge"] + [f"{m} ÷ floor" for m in methods]
+    headings += ["memcpy ÷ floor", "stream ÷ floor", "kernel ÷ memcpy"]
     lines = []
     for key in ordered(table):
         row = table[key]
-        line = list(key) + [number(row.get(r)) for r in present_references] + [number(row.get("kernel"))]
-        if present_references:
-            line += [number(divide(row, m, present_references[0])) for m in present_methods]
-        line += [number(divide(row, "kernel", r)) for r in present_references[1:]]
+        line = list(key) + [number(row.get("floor")), number(divide(row, "kernel", "floor")),
+                            number(row.get("floor-huge")), number(divide(row, "kernel-huge", "floor-huge"))]
+        line += [number(divide(row, m, "floor")) for m in methods]
+        line += [number(divide(row, "memcpy", "floor")), number(divide(row, "stream", "floor")),
+                 number(divide(row, "kernel", "memcpy"))]
         lines.append(line)
-    parts = ["## Kernels, one thread", "", stamp(report.get("context", {}), command), "", markdown(headings, lines)]
+    parts = ["## Kernels, one thread", "", stamp(report.get("context", {}), command), "",
+             "Each kernel against its floor on the same buffers (the bytes it must move, streamed; "
+             "`-huge`: both buffers advised huge pages), warm; memcpy and a streamed copy of the "
+             "output's bytes are context.", "", markdown(headings, lines)]
+    before = [(key, table[key]) for key in ordered(table) if "before" in table[key]]
+    if before:
+        parts += ["", "The kernel against the one it replaces, measured interleaved in the same run:", ""]
+        parts.append(markdown(
+            ["direction", "type", "order", "before ÷ floor", "kernel ÷ floor", "kernel ÷ before",
+             "before-huge ÷ floor-huge", "kernel-huge ÷ floor-huge", "kernel-huge ÷ before-huge"],
+            [list(key) + [number(divide(row, "before", "floor")), number(divide(row, "kernel", "floor")),
+                          number(divide(row, "kernel", "before")),
+                          number(divide(row, "before-huge", "floor-huge")),
+                          number(divide(row, "kernel-huge", "floor-huge")),
+                          number(divide(row, "kernel-huge", "before-huge"))]
+             for key, row in before]))
     fresh = [(key, table[key]) for key in ordered(table) if "kernel-fresh" in table[key]]
     if fresh:
         parts += ["", "Fresh outputs (pages first touched by the call), with and without huge-page advice:", ""]
@@ -110,20 +123,34 @@ def kernel_tables(report, command):
 def page_tables(report, command):
     table = rows_by_key(medians(report))
     threads = sorted({int(m.rsplit("-t", 1)[1]) for row in table.values() for m in row if "-t" in m})
-    headings = ["direction", "type", "order", "layout", "memcpy ms"]
-    headings += [f"t{t} ÷ memcpy" for t in threads] + [f"t{t} ÷ upper" for t in threads]
+    headings = ["direction", "type", "order", "layout"] + [f"t{t} ÷ floor-t{t}" for t in threads]
+    headings += ["memcpy ms"] + [f"t{t} ÷ memcpy" for t in threads] + [f"t{t} ÷ upper" for t in threads]
     lines = []
     for key in ordered(table):
         row = table[key]
-        layouts = sorted({m.rsplit("-t", 1)[0] for m in row if "-t" in m}, key=lambda m: (m != "upper", m))
+        layouts = sorted({m.rsplit("-t", 1)[0] for m in row if "-t" in m and not m.startswith("floor")},
+                         key=lambda m: (m != "upper", m))
         for layout in layouts:
             reference = row.get("memcpy_nodiag" if key[0] == "pack" and "nodiag" in layout else "memcpy")
+            over_floor = [divide(row, f"{layout}-t{t}", f"floor-t{t}") if layout == "upper" else None
+                          for t in threads]
             over_memcpy = [row[f"{layout}-t{t}"] / reference if reference and f"{layout}-t{t}" in row else None
                            for t in threads]
             over_upper = [divide(row, f"{layout}-t{t}", f"upper-t{t}") for t in threads]
-            lines.append(list(key) + [layout, number(reference)] + [number(v) for v in over_memcpy + over_upper])
-    return "\n".join(["## General kernels: layouts and threads", "", stamp(report.get("context", {}), command), "",
-                      markdown(headings, lines)])
+            lines.append(list(key) + [layout] + [number(v) for v in over_floor] + [number(reference)] +
+                         [number(v) for v in over_memcpy + over_upper])
+    floors = [list(key) + [number(table[key].get(f"floor-t{t}")) for t in threads] +
+              [number(divide(table[key], f"floor-t1", f"floor-t{t}")) for t in threads]
+              for key in ordered(table) if "floor-t1" in table[key]]
+    parts = ["## General kernels: layouts and threads", "", stamp(report.get("context", {}), command), "",
+             "Both buffers advised huge pages, warm. The floor on t threads moves the same bytes in t equal "
+             "contiguous shares; the upper layout is measured against it, every layout against the upper "
+             "one on as many threads, and memcpy on one thread is context.", "", markdown(headings, lines)]
+    if floors:
+        parts += ["", "The floors themselves:", "", markdown(
+            ["direction", "type", "order"] + [f"floor-t{t} ms" for t in threads] +
+            [f"floor-t1 ÷ floor-t{t}" for t in threads], floors)]
+    return "\n".join(parts)
 
 
 def call_tables(report, command):

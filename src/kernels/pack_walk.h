@@ -59,70 +59,96 @@ inline std::size_t shareStart(std::size_t index, unsigned parts, std::size_t tot
 }
 
 #if defined(TRIPACK_HAVE_SSE2)
-// Copies `bytes` bytes with every whole aligned 16-byte chunk of the
-// destination stored non-temporally; only the partial chunk at each end is
-// stored ordinarily. The caller fences once it has stored all it streams.
-inline void streamBytes(const unsigned char* from, unsigned char* to, std::size_t bytes) {
-    const std::size_t head = std::min(bytes, (16 - reinterpret_cast<std::uintptr_t>(to) % 16) % 16);
-    std::memcpy(to, from, head);
-    from += head;
-    to += head;
-    bytes -= head;
-    for (; bytes >= 16; bytes -= 16, from += 16, to += 16) {
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
-    }
-    std::memcpy(to, from, bytes);
-}
-
-inline void prefetchRange(const unsigned char* from, std::size_t bytes) {
-    for (std::size_t line = 0; line < bytes; line += 64) {
+// The first lines of a run, asked for while the run before is copied: the
+// hardware's prefetch starts over at each column's run, and the runs are
+// short, so without this one thread keeps too few loads in flight across
+// the jumps between columns.
+inline void prefetchRunStart(const unsigned char* from, std::size_t bytes) {
+    const std::size_t ahead = std::min(bytes, packReadAheadBytes);
+    for (std::size_t line = 0; line < ahead; line += 64) {
         _mm_prefetch(reinterpret_cast<const char*>(from + line), _MM_HINT_T0);
     }
 }
 
-// streamBytes in 64-byte lines, reading ahead within the run only.
-inline void streamRun(const unsigned char* from, unsigned char* to, std::size_t bytes) {
-    const std::size_t head = std::min(bytes, (64 - reinterpret_cast<std::uintptr_t>(to) % 64) % 64);
-    streamBytes(from, to, head);
-    from += head;
-    to += head;
-    bytes -= head;
-    for (; bytes >= 64; bytes -= 64, from += 64, to += 64) {
-        // The hardware's prefetch starts over at each column's run, and the
-        // runs are short, so without this one thread keeps too few loads in
-        // flight across the jumps between columns.
-        if (bytes >= packReadAheadBytes + 64) {
-            _mm_prefetch(reinterpret_cast<const char*>(from + packReadAheadBytes), _MM_HINT_T0);
+// A share's output, written in order as whole aligned lines with
+// non-temporal stores. A line that runs meet in is assembled whole before it
+// is stored: a line streamed in parts costs a read of it where the parts do
+// not meet in time. Only a line the share holds part of (its first and last
+// lines, where it starts or ends inside one) is stored ordinarily.
+class StreamedOutput {
+public:
+    explicit StreamedOutput(unsigned char* first) : next_(first), lineStart_(first) {}
+
+    // Appends one run, reading ahead within it.
+    void append(const unsigned char* from, std::size_t bytes) {
+        const std::size_t head = std::min(bytes, (64 - offsetInLine()) % 64);
+        stage(from, head);
+        from += head;
+        bytes -= head;
+        for (; bytes >= 64; bytes -= 64, from += 64, next_ += 64) {
+            if (bytes >= packReadAheadBytes + 64) {
+                _mm_prefetch(reinterpret_cast<const char*>(from + packReadAheadBytes), _MM_HINT_T0);
+            }
+            streamLine(from, next_);
         }
-        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
-        const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
-        const __m128i fourth = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to), first);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), second);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + 32), third);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + 48), fourth);
+        if (offsetInLine() == 0) lineStart_ = next_;
+        stage(from, bytes);
     }
-    streamBytes(from, to, bytes);
-}
+
+    // Stores what is staged of the last line and fences the streamed ones.
+    void finish() {
+        const std::size_t staged = offsetInLine();
+        if (staged > 0) storeStaged(staged);
+        _mm_sfence();
+    }
+
+private:
+    std::size_t offsetInLine() const { return reinterpret_cast<std::uintptr_t>(next_) % 64; }
+
+    void stage(const unsigned char* from, std::size_t bytes) {
+        if (bytes == 0) return;
+        std::memcpy(line_ + offsetInLine(), from, bytes);
+        next_ += bytes;
+        if (offsetInLine() == 0) {
+            storeStaged(64);
+            lineStart_ = next_;
+        }
+    }
+
+    // The line's first `end` bytes are staged, from lineStart_ on.
+    void storeStaged(std::size_t end) {
+        unsigned char* line = next_ - end;
+        const std::size_t from = static_cast<std::size_t>(lineStart_ - line);
+        if (from == 0 && end == 64) {
+            streamLine(line_, line);
+        } else {
+            std::memcpy(lineStart_, line_ + from, end - from);
+        }
+    }
+
+    alignas(16) unsigned char line_[64];
+    unsigned char* next_;
+    unsigned char* lineStart_;  // the first byte of the current line that this share writes
+};
 #endif
 
-inline void copyRun(const unsigned char* from, unsigned char* to, std::size_t bytes, bool streaming) {
-#if defined(TRIPACK_HAVE_SSE2)
-    if (streaming) {
-        streamRun(from, to, bytes);
-        return;
-    }
+// The walk over the runs is inlined into each copy it takes, as the layout
+// known at a call site then is: the smallest orders pay for every test per
+// run.
+#if defined(__GNUC__)
+#define TRIPACK_INLINE_RUNS inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define TRIPACK_INLINE_RUNS __forceinline
+#else
+#define TRIPACK_INLINE_RUNS inline
 #endif
-    static_cast<void>(streaming);
-    std::memcpy(to, from, bytes);
-}
 
-// Writes output elements first .. last - 1 of all the pages' packed vectors,
-// each page `length` elements long.
-inline void packShare(const unsigned char* full, unsigned char* packed, std::size_t width, std::size_t order,
-                      std::size_t length, Layout layout, std::size_t first, std::size_t last, bool streaming) {
-    if (first >= last) return;
+// Passes each kept run that output elements first .. last - 1 of all the
+// pages' packed vectors come from to copy(from, bytes), in order, each page
+// `length` elements long, with the next run's first lines asked for.
+template <typename Copy>
+TRIPACK_INLINE_RUNS void forEachRun(const unsigned char* full, std::size_t width, std::size_t order, std::size_t length,
+                                    Layout layout, std::size_t first, std::size_t last, const Copy& copy) {
     std::size_t page = first / length;
     std::size_t position = first % length;
     std::size_t column = columnHolding(position, order, layout);
@@ -140,15 +166,14 @@ inline void packShare(const unsigned char* full, unsigned char* packed, std::siz
             ++nextPage;
         }
 #if defined(TRIPACK_HAVE_SSE2)
-        // The next run's start, while this run is copied.
         if (first + count < last) {
             const std::size_t nextBegin = storedRowBegin(nextColumn, layout);
-            const std::size_t nextKept = (storedRowEnd(nextColumn, order, layout) - nextBegin) * width;
-            prefetchRange(full + nextPage * pageBytes + (nextColumn * order + nextBegin) * width,
-                          std::min({nextKept, (last - first - count) * width, packReadAheadBytes}));
+            const std::size_t nextKept = storedRowEnd(nextColumn, order, layout) - nextBegin;
+            prefetchRunStart(full + nextPage * pageBytes + (nextColumn * order + nextBegin) * width,
+                             std::min(nextKept, last - first - count) * width);
         }
 #endif
-        copyRun(from, packed + first * width, count * width, streaming);
+        copy(from, count * width);
         first += count;
         position += count;
         column = nextColumn;
@@ -157,9 +182,28 @@ inline void packShare(const unsigned char* full, unsigned char* packed, std::siz
             position = 0;
         }
     }
+}
+
+// Writes output elements first .. last - 1 of all the pages' packed vectors,
+// each page `length` elements long.
+inline void packShare(const unsigned char* full, unsigned char* packed, std::size_t width, std::size_t order,
+                      std::size_t length, Layout layout, std::size_t first, std::size_t last, bool streaming) {
+    if (first >= last) return;
 #if defined(TRIPACK_HAVE_SSE2)
-    if (streaming) _mm_sfence();
+    if (streaming) {
+        StreamedOutput output(packed + first * width);
+        forEachRun(full, width, order, length, layout, first, last,
+                   [&](const unsigned char* from, std::size_t bytes) { output.append(from, bytes); });
+        output.finish();
+        return;
+    }
 #endif
+    static_cast<void>(streaming);
+    unsigned char* to = packed + first * width;
+    forEachRun(full, width, order, length, layout, first, last, [&](const unsigned char* from, std::size_t bytes) {
+        std::memcpy(to, from, bytes);
+        to += bytes;
+    });
 }
 
 // packPages with the choice of stores made by the caller.

@@ -30,14 +30,14 @@ inline constexpr std::size_t unpackBlockRows = 256;
 inline constexpr std::size_t unpackClaimsPerThread = 4;
 
 // Packing streams its output from this many bytes on.
-// pages_bench pack/double/upper-t1/4096 (67 MB, streamed): 0.81 of memcpy, which stores ordinarily there.
+// kernel_bench pack/double/kernel/1024 (4 MiB) and pack/single/kernel/2047: 0.66 and 0.59 of ordinary stores.
 #ifndef TRIPACK_PACK_STREAMING_BYTES
-#define TRIPACK_PACK_STREAMING_BYTES (std::size_t{16} << 20)
+#define TRIPACK_PACK_STREAMING_BYTES (std::size_t{4} << 20)
 #endif
 inline constexpr std::size_t packStreamingBytes = TRIPACK_PACK_STREAMING_BYTES;
 
-// How far ahead of its streamed copy a packed run reads.
-// pages_bench pack/double/upper-t1/8192: 1.03 of memcpy with 1024 bytes ahead.
+// How far ahead of its copy a packed run reads, and how much of the next run.
+// kernel_bench pack/double/kernel/4096: 1024 bytes took 1.04 of the floor against 1.14 for 512.
 inline constexpr std::size_t packReadAheadBytes = 1024;
 
 // Packing threads take this many shares of the output each, on average.
