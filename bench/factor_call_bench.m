@@ -26,7 +26,7 @@ function factor_call_bench ()
       section.rows = [section.rows, time_type(types{t}, n, rounds)];
     endfor
   endfor
-  write_call_report ({section});
+  write_bench_report ({section});
 endfunction
 % A positive definite matrix made in O(n^2): diagonally dominant.
 function A = positive_definite (n, cls, cplx)
