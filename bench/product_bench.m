@@ -7,15 +7,9 @@
 % as JSON (write_bench_report). Run with the Octave-native modules and this
 % folder on the path; TRIPACK_BENCH_ORDERS (say "4000 8000") sets the
 % orders.
-orders = str2num (getenv ("TRIPACK_BENCH_ORDERS"));
-if (isempty (orders))
-  orders = [4000, 8000];
-endif
+orders = str2num (env_or ("TRIPACK_BENCH_ORDERS", "4000 8000"));
 repeats = max (5, str2double (getenv ("TRIPACK_BENCH_REPEATS")));
-blas_threads = getenv ("OPENBLAS_NUM_THREADS");
-if (isempty (blas_threads))
-  blas_threads = sprintf ("default (%d processors)", nproc ());
-endif
+blas_threads = env_or ("OPENBLAS_NUM_THREADS", sprintf ("default (%d processors)", nproc ()));
 
 % A random matrix of the kind, order and class, and its packed form.
 function [A, v, options] = operand (kind, n, cls)
