@@ -77,6 +77,11 @@ if ~isequal (size (i), size (j))
            size_text (i), size_text (j));
   end
 end
+if n == 0 && ~isempty (i)
+  error ('trisub2ind:outOfRange', ...
+         'trisub2ind: expected I and J to be empty, as order N = 0 has no positions, got (%s, %s) at element 1.', ...
+         number_text (i(1)), number_text (j(1)));
+end
 check_range ('trisub2ind', i, 'I', n, sprintf ('the order N = %s', number_text (n)));
 check_range ('trisub2ind', j, 'J', n, sprintf ('the order N = %s', number_text (n)));
 if nodiag
@@ -244,6 +249,7 @@ end
 %!error id=trisub2ind:conflictingOptions trisub2ind (3, 1, 1, "upper", "lower")
 %!error id=trisub2ind:conflictingOptions trisub2ind (3, 1, 2, "Lower", "nodiag", "UPPER")
 %!error <^trisub2ind: expected an order whose packed length is at most flintmax \(9007199254740992\), got N = 1e\+300, too large: its packed length exceeds flintmax\.$> trisub2ind (1e300, 1, 1)
+%!error <^trisub2ind: expected I and J to be empty, as order N = 0 has no positions, got \(1, 2\) at element 1\.$> trisub2ind (0, [1 3], 2)
 %!error <^trisub2ind: expected an option \("upper", "lower", "nodiag" or "hermitian"\), got "diag"\.$> trisub2ind (3, 1, 1, "diag")
 %!error <^trisub2ind: expected an option \("upper", "lower", "nodiag" or "hermitian"\), got a 1-by-1 cell array\.$> trisub2ind (3, 1, 1, {"lower"})
 %!error <^trisub2ind: expected an option \("upper", "lower", "nodiag" or "hermitian"\), got an 8-by-1 cell array\.$> trisub2ind (3, 1, 1, cell (8, 1))
