@@ -16,7 +16,7 @@ ArrayFacts requireGeneralInput(const Call& call, const char* expectedInput) {
     const ArrayFacts facts = call.inputFacts(0);
     if (facts.sparse) {
         refuse(call, errorId::sparseInput,
-               formatMessage("expected a full array, got a sparse %s array.", classNameOf(call, 0, facts).text));
+               formatMessage("expected a full array, got %s.", describeSparse(call, 0, facts).text));
     }
     if (!isNumericOrLogical(facts.valueClass)) {
         const ClassNameText className = classNameOf(call, 0, facts);

@@ -128,6 +128,16 @@ ArrayText describeInput(const Call& call, int k) {
     return describeArray(facts, call.inputShape(k), classNameOf(call, k, facts).text);
 }
 
+// "a sparse double array", "a sparse complex double array".
+template <typename Call>
+ArrayText describeSparse(const Call& call, int k, const ArrayFacts& facts) {
+    ArrayText described{};
+    const int written = std::snprintf(described.text, sizeof described.text, "a sparse %s%s array",
+                                      facts.complex ? "complex " : "", classNameOf(call, k, facts).text);
+    if (written < 0) described = ArrayText{};
+    return described;
+}
+
 template <typename Call>
 [[noreturn]] void refuse(const Call& call, const Mnemonic& mnemonic, const Message& message) {
     char identifier[96];

@@ -38,8 +38,7 @@ ArrayFacts requireWidthNamedInput(const Call& call, const char* expectedInput) {
     const char* ownClass = factsOf(widthNamedClass<Element>).name;
     if (facts.sparse) {
         refuse(call, errorId::sparseInput,
-               formatMessage("expected a full %s array, got a sparse %s array.", ownClass,
-                             classNameOf(call, 0, facts).text));
+               formatMessage("expected a full %s array, got %s.", ownClass, describeSparse(call, 0, facts).text));
     }
     if (facts.valueClass != widthNamedClass<Element>) {
         const ClassNameText className = classNameOf(call, 0, facts);

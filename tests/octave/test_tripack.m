@@ -79,6 +79,8 @@
 %!error <^tripack64: expected a double array, got a complex single array\.$> tripack64 (complex (single (1), 1))
 %!error <^tripack32: expected a single array, got a complex double array\.$> tripack32 (1i)
 %!error <^tripack64: expected a full double array, got a sparse logical array\.$> tripack64 (sparse (true))
+%!error <^tripack64: expected a full double array, got a sparse complex double array\.$> tripack64 (sparse (1i))
+%!error <^triunpack: expected a full array, got a sparse complex double array\.$> triunpack (sparse ([1i; 2; 3]))
 %!error <^tripack32: expected at most 1 output, got 2\.$> [a, b] = tripack32 (single (1))
 %!error <^tripack64: expected 1 input \(a square matrix\), got none\.$> tripack64 ()
 %!error <^tripack32: expected at most 46340 rows, got 46341\.$> tripack32 (zeros (46341, 1, "single"))
