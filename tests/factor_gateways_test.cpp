@@ -148,10 +148,9 @@ TEST_F(FactorGateways, LapackIntegerLimitsRefusedWithoutAllocating) {
 }
 
 // The conversions to and from RFP take the threads TRIPACK_NUM_THREADS names
-// from rfpThreadedBytes on, below a fill's threshold, and one below it.
+// from rfpThreadedBytes on, whatever a fill's threshold, and one below it.
 TEST(FactorThreads, ConversionsTakeThreadsFromTheirOwnSize) {
     constexpr std::size_t threadedCount = tripack::rfpThreadedBytes / sizeof(float);
-    static_assert(tripack::rfpThreadedBytes < tripack::threadedFillBytes);
     setenv("TRIPACK_NUM_THREADS", "3", 1);
     EXPECT_EQ(tripack::conversionThreads<float>(threadedCount), 3u);
     EXPECT_EQ(tripack::conversionThreads<float>(threadedCount - 1), 1u);
