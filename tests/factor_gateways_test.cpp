@@ -10,6 +10,7 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,17 @@ TEST_F(FactorGateways, LapackIntegerLimitsRefusedWithoutAllocating) {
     EXPECT_EQ(testhost::errorIdOf(trisolveGateway,
                                   {packed, testhost::makeShapeOnlyOfShape(mxDOUBLE_CLASS, {2, most + 1, 0})}),
               "trisolve:tooLarge");
+}
+
+// The conversions to and from RFP take the threads TRIPACK_NUM_THREADS names
+// from rfpThreadedBytes on, whatever a fill's threshold, and one below it.
+TEST(FactorThreads, ConversionsTakeThreadsFromTheirOwnSize) {
+    constexpr std::size_t threadedCount = tripack::rfpThreadedBytes / sizeof(float);
+    setenv("TRIPACK_NUM_THREADS", "3", 1);
+    EXPECT_EQ(tripack::conversionThreads<float>(threadedCount), 3u);
+    EXPECT_EQ(tripack::conversionThreads<float>(threadedCount - 1), 1u);
+    EXPECT_EQ(tripack::conversionThreads<std::complex<double>>(threadedCount / 4), 3u);
+    unsetenv("TRIPACK_NUM_THREADS");
 }
 
 }  // namespace

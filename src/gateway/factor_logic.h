@@ -12,6 +12,7 @@
 #include "lapack/fortran_types.h"
 #include "lapack/rfp_routines.h"
 
+#include <algorithm>
 #include <complex>
 #include <cstddef>
 #include <limits>
@@ -219,10 +220,14 @@ inline RfpConversion rfpOf(std::size_t order, std::size_t packedOrder, Triangle 
     return {order, packedOrder, triangle, false, true};
 }
 
-// The threads a conversion of `count` elements takes.
+// The threads a conversion of `count` elements takes: from a smaller size
+// than a fill's, as each conversion both reads and writes that many
+// elements, between BLAS calls whose own threads are awake.
 template <typename Element>
 unsigned conversionThreads(std::size_t count) {
-    return fillThreadCount(count * sizeof(Element));
+    const std::size_t bytes = count * sizeof(Element);
+    if (bytes < rfpThreadedBytes) return 1;
+    return fillThreadCount(std::max(bytes, threadedFillBytes));  // a fill's count for a large one
 }
 
 // " of page 3" for inputs of several pages, "" for one.

@@ -86,6 +86,9 @@ inline constexpr std::size_t rfpMirrorTileRows = 64;
 // The packed run of a mirrored row is prefetched this many rows ahead.
 // kernel_bench rfp/double/to-rfp/8192: 77-81 ms with 4 rows, 97-99 with none or 8, 102 with 16.
 inline constexpr std::size_t rfpMirrorPrefetchRows = 4;
+// Conversions to and from RFP take threads from this many bytes on.
+// factor_call_bench single 2000 trichol (v), 8 threads: 15.0 ms from 4 MiB against 17.8 from threadedFillBytes.
+inline constexpr std::size_t rfpThreadedBytes = std::size_t{4} << 20;
 
 }  // namespace tripack
 
