@@ -78,8 +78,7 @@ ArrayFacts requireFloatingInput(const Call& call, int k, const char* name) {
     const ArrayFacts facts = call.inputFacts(k);
     if (facts.sparse) {
         refuse(call, errorId::sparseInput,
-               formatMessage("expected %s to be a full array, got a sparse %s array.", name,
-                             classNameOf(call, k, facts).text));
+               formatMessage("expected %s to be a full array, got %s.", name, describeSparse(call, k, facts).text));
     }
     if (facts.valueClass != ValueClass::singleClass && facts.valueClass != ValueClass::doubleClass) {
         const ClassNameText className = classNameOf(call, k, facts);

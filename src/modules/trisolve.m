@@ -66,6 +66,7 @@ end
 %!error id=trisolve:invalidClass trisolve ("a", 1)
 %!error id=trisolve:sparseInput trisolve (sparse (1), 1)
 %!error id=trisolve:sparseInput trisolve (1, sparse (1))
+%!error <^trisolve: expected B to be a full array, got a sparse complex double array\.$> trisolve (1, sparse (1i))
 %!error id=trisolve:tooManyDimensions trisolve (ones (3, 1, 2), ones (2, 1))
 %!error id=trisolve:tooManyDimensions trisolve (1, ones (1, 1, 1, 2))
 %!error id=trisolve:notPackedLength trisolve ([1; 2], 1)
