@@ -169,12 +169,11 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
     layoutLength(n, plan.form.layout.diagonal, packedLength);
     std::size_t lengthWithDiagonal = 0;
     layoutLength(n, true, lengthWithDiagonal);
-    const bool panels = plan.panels;
     // Threads take packed matrices as large as a threaded fill.
     const unsigned threads = fillThreadCount(lengthWithDiagonal * sizeof(T));
     const std::size_t panelWidth = std::min(n, threads > 1 ? productThreadedPanelColumns : productPanelColumns);
     std::size_t operandLength = 0;
-    if (panels) {
+    if (plan.panels) {
         operandLength = n * panelWidth;
     } else if (!plan.packedAsItIs) {
         operandLength = lengthWithDiagonal;
@@ -185,7 +184,7 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
         e.packedPages == 1 ? std::max<std::size_t>(1, lapack::largestBlasElements() / std::max<std::size_t>(page, 1))
                            : 1;
     const std::size_t sumsLength =
-        panels ? 0 : columnsTimesScratch(n, e.columns * std::min(pagesPerCall, e.pages()), threads);
+        plan.panels ? 0 : columnsTimesScratch(n, e.columns * std::min(pagesPerCall, e.pages()), threads);
 
     Scratch<T> operand, fullCopy, product, sums;
     const bool room = operand.reserve(operandLength) && (plan.fullAsItIs || fullCopy.reserve(page * e.fullPages)) &&
@@ -210,7 +209,7 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
         const OperandParts source = packed.from((e.packedPages == 1 ? 0 : first) * packedLength);
         const T* xPage = x + (e.fullPages == 1 ? 0 : first) * page;
         T* yPage = y + first * page;
-        if (panels) {
+        if (plan.panels) {
             lapack::panelTimes<T>(plan.form, source, diagonal, panelWidth, threads, xPage, e.columns * pages, yPage,
                                   operand.elements());
             continue;
