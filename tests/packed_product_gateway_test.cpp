@@ -1,6 +1,6 @@
 // trimtimes's gateway on the test host, whose complex arrays come as
 // separate parts: products of every class pair against a plain sum in long
-// double, both routes (column by column and split), and the refusals of
+// double, both routes (the project's own product and panels), and the refusals of
 // sizes past the BLAS's integer, before anything is read or created.
 #include "gateway_expectations.h"
 #include "lapack/packed_product.h"

@@ -1,14 +1,18 @@
 // The operands of the packed product: panels of every layout, with and
 // without conjugate mirrors, compared with the matrix the packed vector
 // stands for; the diagonal put in where the layout has none; and
-// conversions between classes and complex storage.
+// conversions between classes and complex storage; and the project's own
+// product, which reads the packed vector once, against a plain sum.
 #include "kernels/product_operands.h"
+#include "kernels/packed_product_columns.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <complex>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -128,6 +132,73 @@ TEST(ProductOperands, ConversionsInterleaveWidenAndRound) {
     tripack::separateParts(std::vector<std::complex<float>>{{1, 2}, {3, 4}, {5, 6}}.data(), 3, re, im);
     EXPECT_EQ(std::vector<float>(re, re + 3), (std::vector<float>{1, 3, 5}));
     EXPECT_EQ(std::vector<float>(im, im + 3), (std::vector<float>{2, 4, 6}));
+}
+
+template <typename T>
+T valueFor(std::size_t k, double seed) {
+    const double real = std::sin(seed + 0.7 * static_cast<double>(k));
+    if constexpr (tripack::isComplexElement<T>) {
+        using Part = typename tripack::PartOf<T>::type;
+        return T(static_cast<Part>(real), static_cast<Part>(std::cos(seed + 1.3 * static_cast<double>(k))));
+    } else {
+        return static_cast<T>(real);
+    }
+}
+
+// Y = A X from columnsTimes, for every triangle and mirror, orders on both
+// sides of the vector loops' widths, a few columns, and teams larger than
+// the columns they split, against a sum in long double of the full matrix
+// the packed vector stands for.
+template <typename T>
+void checkColumnsTimes() {
+    using Wide = std::complex<long double>;
+    using Part = typename tripack::PartOf<T>::type;
+    const long double tolerance = 64 * std::numeric_limits<Part>::epsilon();
+    const bool complex = tripack::isComplexElement<T>;
+    for (const tripack::Triangle triangle : {tripack::Triangle::upper, tripack::Triangle::lower}) {
+        const tripack::Layout layout{triangle, true};
+        for (const bool conjugate : {false, true}) {
+            if (conjugate && !complex) continue;
+            for (const std::size_t n : {0, 1, 2, 3, 5, 8, 17, 40, 67}) {
+                for (const std::size_t columns : {1, 2, 3}) {
+                    for (const unsigned threads : {1u, 3u, 8u}) {
+                        std::vector<T> packed(n * (n + 1) / 2), x(n * columns), y(n * columns, T(-99));
+                        for (std::size_t k = 0; k < packed.size(); ++k) packed[k] = valueFor<T>(k, 0.3);
+                        for (std::size_t k = 0; k < x.size(); ++k) x[k] = valueFor<T>(k, 1.9);
+                        std::vector<T> scratch(tripack::columnsTimesScratch(n, columns, threads), T(-77));
+                        tripack::columnsTimes<T>(packed.data(), n, triangle, conjugate, x.data(), columns, y.data(),
+                                                 threads, scratch.data());
+                        for (std::size_t c = 0; c < columns; ++c) {
+                            for (std::size_t i = 0; i < n; ++i) {
+                                Wide sum = 0;
+                                long double magnitude = 0;
+                                for (std::size_t j = 0; j < n; ++j) {
+                                    const bool stored = triangle == tripack::Triangle::upper ? i <= j : i >= j;
+                                    Wide a(packed[tripack::storedPosition(stored ? i : j, stored ? j : i, n, layout)]);
+                                    if (!stored && conjugate) a = std::conj(a);
+                                    if (i == j && conjugate) a = a.real();
+                                    const Wide term = a * Wide(x[c * n + j]);
+                                    sum += term;
+                                    magnitude += std::abs(term);
+                                }
+                                EXPECT_LE(std::abs(Wide(y[c * n + i]) - sum), tolerance * (1 + magnitude))
+                                    << "n=" << n << " columns=" << columns << " threads=" << threads
+                                    << " conjugate=" << conjugate << " lower=" << (triangle == tripack::Triangle::lower)
+                                    << " at (" << i << ", " << c << ")";
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ProductOperands, OwnProductOfEveryKindMatchesAPlainSum) {
+    checkColumnsTimes<float>();
+    checkColumnsTimes<double>();
+    checkColumnsTimes<std::complex<float>>();
+    checkColumnsTimes<std::complex<double>>();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "gateway/general_unpack.h"
 #include "gateway/options.h"
 #include "gateway/output.h"
+#include "kernels/packed_product_columns.h"
 #include "kernels/parallel_ranges.h"
 #include "kernels/product_operands.h"
 #include "kernels/tunables.h"
@@ -134,8 +135,11 @@ struct Scratch {
 struct ProductPlan {
     ProductExtents extents;
     lapack::ProductForm form;
-    bool panels;        // through panels of A, else column by column from the packed form
-    bool packedAsItIs;  // column by column, the packed operand needs no copy
+    // Through panels of A and the BLAS's general products, else by the
+    // project's threads reading the packed vector once
+    // (kernels/packed_product_columns.h).
+    bool panels;
+    bool packedAsItIs;  // from the packed form, the packed operand needs no copy
     bool fullAsItIs;    // nor does X
     bool outputInterleaved;
 };
@@ -165,8 +169,8 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
     layoutLength(n, plan.form.layout.diagonal, packedLength);
     std::size_t lengthWithDiagonal = 0;
     layoutLength(n, true, lengthWithDiagonal);
-    // The team copies panels of a packed matrix as large as a threaded fill.
-    const unsigned threads = plan.panels ? fillThreadCount(lengthWithDiagonal * sizeof(T)) : 1;
+    // Threads take packed matrices as large as a threaded fill.
+    const unsigned threads = fillThreadCount(lengthWithDiagonal * sizeof(T));
     const std::size_t panelWidth = std::min(n, threads > 1 ? productThreadedPanelColumns : productPanelColumns);
     std::size_t operandLength = 0;
     if (plan.panels) {
@@ -174,15 +178,22 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
     } else if (!plan.packedAsItIs) {
         operandLength = lengthWithDiagonal;
     }
+    // One packed matrix serves every page of X at once, in as many columns as
+    // one BLAS call counts.
+    const std::size_t pagesPerCall =
+        e.packedPages == 1 ? std::max<std::size_t>(1, lapack::largestBlasElements() / std::max<std::size_t>(page, 1))
+                           : 1;
+    const std::size_t sumsLength =
+        plan.panels ? 0 : columnsTimesScratch(n, e.columns * std::min(pagesPerCall, e.pages()), threads);
 
-    Scratch<T> operand, fullCopy, product;
+    Scratch<T> operand, fullCopy, product, sums;
     const bool room = operand.reserve(operandLength) && (plan.fullAsItIs || fullCopy.reserve(page * e.fullPages)) &&
-                      (plan.outputInterleaved || product.reserve(page * e.pages()));
+                      (plan.outputInterleaved || product.reserve(page * e.pages())) && sums.reserve(sumsLength);
     if (!room) {
         refuse(call, errorId::outOfMemory,
-               formatMessage("expected room for the operands converted for the BLAS, %llu elements, but the host "
-                             "could not allocate it.",
-                             printable(operandLength + page * (e.fullPages + e.pages()))));
+               formatMessage("expected room for the operands converted for the product, %llu elements, but the "
+                             "host could not allocate it.",
+                             printable(operandLength + page * (e.fullPages + e.pages()) + sumsLength)));
     }
     const OutputArrays output = createOutputOrRefuse(call, result, outputShape);
     if (outputShape.elements() == 0) return;
@@ -193,11 +204,6 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
         x = fullCopy.elements();
     }
     T* y = plan.outputInterleaved ? static_cast<T*>(output.real) : product.elements();
-    // One packed matrix serves every page of X at once, in as many columns as
-    // one BLAS call counts.
-    const std::size_t pagesPerCall =
-        e.packedPages == 1 ? std::max<std::size_t>(1, lapack::largestBlasElements() / std::max<std::size_t>(page, 1))
-                           : 1;
     for (std::size_t first = 0; first < e.pages(); first += pagesPerCall) {
         const std::size_t pages = std::min(pagesPerCall, e.pages() - first);
         const OperandParts source = packed.from((e.packedPages == 1 ? 0 : first) * packedLength);
@@ -215,7 +221,8 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
             }
             a = operand.elements();
         }
-        lapack::packedTimes(plan.form, a, xPage, e.columns * pages, yPage);
+        columnsTimes<T>(a, n, plan.form.layout.triangle, plan.form.hermitian && isComplexElement<T>, xPage,
+                        e.columns * pages, yPage, threads, sums.elements());
     }
     if constexpr (isComplexElement<T>) {
         if (!plan.outputInterleaved) {
@@ -249,9 +256,11 @@ void packedProductGateway(Call& call) {
     // are its fast ones.
     const bool hermitian = options.hermitian || !packedFacts.complex;
     const lapack::ProductForm form{extents.order, options.layout, hermitian};
-    // Column by column where one column comes and the BLAS has a fast packed
-    // product for A: every kind but complex symmetric.
-    const bool panels = columnsPerCall >= productPanelFromColumns || (result.complex && !hermitian);
+    // A few columns by the project's threads, which read the packed vector
+    // once, at memory speed, where the BLAS's packed products take one
+    // column at a time, some on one thread (?spmv, and ?hpmv where the BLAS
+    // has one thread) or none (complex symmetric); more through panels.
+    const bool panels = columnsPerCall >= productPanelFromColumns;
     const bool packedAsItIs = !panels && options.layout.diagonal && takenAsItIs(packedFacts, result, interleaved);
     const ProductPlan plan{extents,
                            form,

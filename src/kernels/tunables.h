@@ -73,10 +73,17 @@ inline constexpr std::size_t productPanelColumns = 64;
 // Wider where a team of threads copies each panel, to wake it less often.
 inline constexpr std::size_t productThreadedPanelColumns = 256;
 // They go through panels from this many columns of X on (for one packed
-// matrix, its columns in every page of X); fewer go column by column
-// through ?spmv and ?hpmv.
-// probe of panelTimes, n = 4000, double, one thread: 2 columns took 7.0 ms, two ?spmv calls 11.
-inline constexpr std::size_t productPanelFromColumns = 2;
+// matrix, its columns in every page of X); fewer through the project's own
+// product, which reads the packed vector once for all of them.
+// probe of trimtimes, n = 4000, double, 8 threads, right after A*X, real / complex symmetric / Hermitian:
+// 8 columns took 9.5 / 20.6 / 28.0 ms on the own product, 17.4 / 35.3 / 39.5 through panels;
+// 16 columns 18.2 / 45.5 / 54.7 against 25.6 / 41.2 / 48.8.
+inline constexpr std::size_t productPanelFromColumns = 9;
+
+// The project's own product (one column of X) reads each packed column this
+// many bytes ahead.
+// probe of columnsTimes, n = 4000, double, one thread: 4096 bytes ahead took 6.6 ms, none 8.4.
+inline constexpr std::size_t productColumnsPrefetchBytes = 4096;
 
 // Conversions to and from RFP: groups of this many RFP columns, whose
 // mirrored runs move through a tile of this many rows.

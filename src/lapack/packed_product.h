@@ -1,9 +1,8 @@
 // Y = A X for a symmetric (or Hermitian) A of order n and an n-by-m X,
-// through the host's BLAS: column by column from the packed form (?spmv,
-// ?hpmv), or a panel of a few columns of A at a time, copied whole from the
-// packed form (kernels/product_operands.h), through the general products
-// (?gemm, and ?gemv for one column), which read the packed vector once for
-// every column of X together.
+// through the host's BLAS: a panel of a few columns of A at a time, copied
+// whole from the packed form (kernels/product_operands.h), through the
+// general products (?gemm, and ?gemv for one column), which read the packed
+// vector once for every column of X together.
 #ifndef TRIPACK_PACKED_PRODUCT_H
 #define TRIPACK_PACKED_PRODUCT_H
 
@@ -50,19 +49,6 @@ struct ProductForm {
 };
 
 inline Int toInt(std::size_t value) { return static_cast<Int>(value); }
-
-// Y = A X, column by column, from the packed A with its diagonal: real, or
-// complex Hermitian.
-template <typename T>
-void packedTimes(const ProductForm& form, const T* packed, const T* x, std::size_t columns, T* y) {
-    const std::size_t n = form.order;
-    const char uplo = form.layout.triangle == Triangle::upper ? 'U' : 'L';
-    for (std::size_t c = 0; c < columns; ++c) {
-        // Zeroed first: a BLAS that scales y by beta = 0 would keep a NaN.
-        std::memset(static_cast<void*>(y + c * n), 0, n * sizeof(T));
-        packedTimesVector(uplo, toInt(n), packed, x + c * n, y + c * n);
-    }
-}
 
 // Y += A(:, first .. end - 1) X(first .. end - 1, :) and its mirror for
 // the panel of those columns (kernels/product_operands.h): the rows the

@@ -3,9 +3,10 @@ function varargout = trimtimes (varargin)
 %   Y = TRIMTIMES(V, X) returns A*X, where A is the N-by-N symmetric matrix
 %   that TRIUNPACK(V) gives: V holds its upper triangle, diagonal included,
 %   column by column, T = N*(N+1)/2 elements, and X is N-by-M. A is never
-%   unpacked: the product reads the packed form, through the host's own
-%   BLAS (packed products for one column, products of a few whole columns
-%   of A at a time, copied from V, for more), so it needs no N-by-N matrix.
+%   unpacked: for up to 8 columns of X the product reads the packed form
+%   once, on several threads for large A; for more it goes through the
+%   host's own BLAS, a few whole columns of A at a time, copied from V. It
+%   needs no N-by-N matrix.
 %
 %   Y = TRIMTIMES(V, X, OPTIONS...) reads V as TRIUNPACK(V, OPTIONS...)
 %   does: "lower" for the lower triangle, "nodiag" for a triangle without
@@ -132,13 +133,17 @@ end
 %!     check (v(1:end - n), randn (n, m, 2), "lower", "nodiag", 1);
 %!   endfor
 %! endfor
-% Packed matrices large enough for a team of threads to copy their panels.
+% Packed matrices large enough for threads: panels copied by a team, and one
+% column split over threads.
 %!test
 %! randn ("state", 7);
 %! n = 1700;
 %! v = randn (n * (n + 1) / 2, 1);
 %! check (v, randn (n, 3), "lower");
+%! check (v, randn (n, 1));
+%! check (v, randn (n, 1), "lower");
 %! check (complex (v, 1), randn (n, 1));
+%! check (complex (v, 1), randn (n, 1), "lower");
 %!assert (size (trimtimes (zeros (0, 1), zeros (0, 3))), [0, 3])
 %!assert (size (trimtimes (zeros (6, 0), ones (3, 2))), [3, 2, 0])
 %!assert (size (trimtimes (ones (6, 1), ones (3, 2, 0))), [3, 2, 0])

@@ -1,0 +1,297 @@
+// Y = A X for a packed symmetric (or Hermitian) A with its diagonal and a
+// few columns of X, reading the packed vector once: each packed column j
+// gives Y(kept rows, :) += a(kept rows, j) X(j, :) and
+// Y(j, :) += op(a(kept rows, j)).' X(kept rows, :), one read of the column
+// for both. A few threads (parallel_ranges.h) split the columns by the
+// elements they hold, each summing into rows of its own; the calling thread
+// then adds every thread's rows into Y.
+#ifndef TRIPACK_PACKED_PRODUCT_COLUMNS_H
+#define TRIPACK_PACKED_PRODUCT_COLUMNS_H
+
+#include "kernels/packed_layout.h"
+#include "kernels/parallel_ranges.h"
+#include "kernels/product_operands.h"
+#include "kernels/tunables.h"
+#include "kernels/vector_support.h"
+
+#include <complex>
+#include <cstddef>
+#include <cstring>
+
+namespace tripack {
+
+namespace columnproduct {
+
+// One register of float or double parts: 16 bytes with SSE2, else a pair
+// of parts (elsewhere the compiler may vectorise them).
+template <typename P>
+struct Register {
+    struct type {
+        P even, odd;
+    };
+    static type load(const P* p) { return {p[0], p[1]}; }
+    static void store(P* p, type v) {
+        p[0] = v.even;
+        p[1] = v.odd;
+    }
+    static type add(type a, type b) { return {a.even + b.even, a.odd + b.odd}; }
+    static type multiply(type a, type b) { return {a.even * b.even, a.odd * b.odd}; }
+    static type all(P value) { return {value, value}; }
+    static type pairs(P even, P odd) { return {even, odd}; }
+    static type swapPairs(type v) { return {v.odd, v.even}; }
+    static type zero() { return {0, 0}; }
+};
+#if defined(TRIPACK_HAVE_SSE2)
+template <>
+struct Register<double> {
+    using type = __m128d;
+    static type load(const double* p) { return _mm_loadu_pd(p); }
+    static void store(double* p, type v) { _mm_storeu_pd(p, v); }
+    static type add(type a, type b) { return _mm_add_pd(a, b); }
+    static type multiply(type a, type b) { return _mm_mul_pd(a, b); }
+    static type all(double value) { return _mm_set1_pd(value); }
+    static type pairs(double even, double odd) { return _mm_set_pd(odd, even); }
+    static type swapPairs(type v) { return _mm_shuffle_pd(v, v, 1); }
+    static type zero() { return _mm_setzero_pd(); }
+};
+template <>
+struct Register<float> {
+    using type = __m128;
+    static type load(const float* p) { return _mm_loadu_ps(p); }
+    static void store(float* p, type v) { _mm_storeu_ps(p, v); }
+    static type add(type a, type b) { return _mm_add_ps(a, b); }
+    static type multiply(type a, type b) { return _mm_mul_ps(a, b); }
+    static type all(float value) { return _mm_set1_ps(value); }
+    static type pairs(float even, float odd) { return _mm_set_ps(odd, even, odd, even); }
+    static type swapPairs(type v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)); }
+    static type zero() { return _mm_setzero_ps(); }
+};
+#endif
+
+// Independent partial sums per column, two registers of parts, so that the
+// sums run side by side.
+template <typename P>
+inline constexpr std::size_t registerParts = sizeof(typename Register<P>::type) / sizeof(P);
+template <typename P>
+inline constexpr std::size_t lanes = 2 * registerParts<P>;
+template <typename P>
+inline constexpr std::size_t prefetchAhead = productColumnsPrefetchBytes / sizeof(P);
+
+// Sums by lane: the real and imaginary parts of a . x, or of conj(a) . x,
+// from the sums of a's parts times x's same parts (`straight`) and times
+// x's other parts (`crossed`), each (real, imaginary) pair by pair.
+template <typename P>
+std::complex<P> combinedDot(const P (&straight)[lanes<P>], const P (&crossed)[lanes<P>], bool conjugate) {
+    P real = 0;
+    P imaginary = 0;
+    for (std::size_t l = 0; l < lanes<P>; l += 2) {
+        real += conjugate ? straight[l] + straight[l + 1] : straight[l] - straight[l + 1];
+        imaginary += conjugate ? crossed[l] - crossed[l + 1] : crossed[l] + crossed[l + 1];
+    }
+    return {real, imaginary};
+}
+
+// The tails the vector loops leave: elements from `i` on.
+template <typename P>
+P addScaledAndDotTail(const P* a, std::size_t i, std::size_t count, P scale, const P* x, P* y) {
+    P dot = 0;
+    for (; i < count; ++i) {
+        y[i] += a[i] * scale;
+        dot += a[i] * x[i];
+    }
+    return dot;
+}
+
+template <typename P>
+void addScaledAndDotTail(const P* a, std::size_t p, std::size_t parts, std::complex<P> scale, const P* x, P* y,
+                         P (&straight)[lanes<P>], P (&crossed)[lanes<P>]) {
+    for (; p < parts; p += 2) {
+        y[p] += a[p] * scale.real() - a[p + 1] * scale.imag();
+        y[p + 1] += a[p + 1] * scale.real() + a[p] * scale.imag();
+        straight[0] += a[p] * x[p];
+        straight[1] += a[p + 1] * x[p + 1];
+        crossed[0] += a[p] * x[p + 1];
+        crossed[1] += a[p + 1] * x[p];
+    }
+}
+
+// y[0 .. count - 1] += a * scale; returns a . x over the same elements.
+template <typename P>
+P addScaledAndDot(const P* a, std::size_t count, P scale, const P* x, P* y) {
+    using V = Register<P>;
+    constexpr std::size_t W = registerParts<P>;
+    const typename V::type s = V::all(scale);
+    typename V::type sum0 = V::zero(), sum1 = V::zero();
+    std::size_t i = 0;
+    for (; i + 2 * W <= count; i += 2 * W) {
+        prefetchToL2(a + i + prefetchAhead<P>);
+        const typename V::type a0 = V::load(a + i), a1 = V::load(a + i + W);
+        V::store(y + i, V::add(V::load(y + i), V::multiply(a0, s)));
+        V::store(y + i + W, V::add(V::load(y + i + W), V::multiply(a1, s)));
+        sum0 = V::add(sum0, V::multiply(a0, V::load(x + i)));
+        sum1 = V::add(sum1, V::multiply(a1, V::load(x + i + W)));
+    }
+    P partial[lanes<P>];
+    V::store(partial, sum0);
+    V::store(partial + W, sum1);
+    P dot = addScaledAndDotTail(a, i, count, scale, x, y);
+    for (const P lane : partial) dot += lane;
+    return dot;
+}
+
+// The same on complex elements as (real, imaginary) parts, `count`
+// elements: y += a * scale, and returns a . x, or conj(a) . x with
+// `conjugate`.
+template <typename P>
+std::complex<P> addScaledAndDot(const P* a, std::size_t count, std::complex<P> scale, const P* x, P* y,
+                                bool conjugate) {
+    using V = Register<P>;
+    constexpr std::size_t W = registerParts<P>;
+    const typename V::type real = V::all(scale.real());
+    const typename V::type signedImaginary = V::pairs(-scale.imag(), scale.imag());
+    typename V::type straight0 = V::zero(), straight1 = V::zero(), crossed0 = V::zero(), crossed1 = V::zero();
+    const std::size_t parts = 2 * count;
+    std::size_t p = 0;
+    for (; p + 2 * W <= parts; p += 2 * W) {
+        prefetchToL2(a + p + prefetchAhead<P>);
+        const typename V::type a0 = V::load(a + p), a1 = V::load(a + p + W);
+        const typename V::type x0 = V::load(x + p), x1 = V::load(x + p + W);
+        V::store(y + p,
+                 V::add(V::load(y + p), V::add(V::multiply(a0, real), V::multiply(V::swapPairs(a0), signedImaginary))));
+        V::store(y + p + W, V::add(V::load(y + p + W),
+                                   V::add(V::multiply(a1, real), V::multiply(V::swapPairs(a1), signedImaginary))));
+        straight0 = V::add(straight0, V::multiply(a0, x0));
+        straight1 = V::add(straight1, V::multiply(a1, x1));
+        crossed0 = V::add(crossed0, V::multiply(a0, V::swapPairs(x0)));
+        crossed1 = V::add(crossed1, V::multiply(a1, V::swapPairs(x1)));
+    }
+    P straight[lanes<P>], crossed[lanes<P>];
+    V::store(straight, straight0);
+    V::store(straight + W, straight1);
+    V::store(crossed, crossed0);
+    V::store(crossed + W, crossed1);
+    addScaledAndDotTail(a, p, parts, scale, x, y, straight, crossed);
+    return combinedDot(straight, crossed, conjugate);
+}
+
+template <typename T>
+const typename PartOf<T>::type* partsOf(const T* elements) {
+    return reinterpret_cast<const typename PartOf<T>::type*>(elements);
+}
+template <typename T>
+typename PartOf<T>::type* partsOf(T* elements) {
+    return reinterpret_cast<typename PartOf<T>::type*>(elements);
+}
+
+// One packed column's two uses: its `count` kept elements off the diagonal
+// `off`, in rows whose X and Y start at `x` and `y`, and its diagonal
+// element; adds the column's share into y and into yDiagonal.
+template <typename T>
+void columnStep(const T* off, std::size_t count, T diagonal, const T* x, T xDiagonal, T* y, T& yDiagonal,
+                bool conjugate) {
+    if constexpr (isComplexElement<T>) {
+        const T dot = addScaledAndDot(partsOf(off), count, xDiagonal, partsOf(x), partsOf(y), conjugate);
+        if (conjugate) diagonal = T(diagonal.real());
+        yDiagonal += dot + T(diagonal.real() * xDiagonal.real() - diagonal.imag() * xDiagonal.imag(),
+                             diagonal.real() * xDiagonal.imag() + diagonal.imag() * xDiagonal.real());
+    } else {
+        static_cast<void>(conjugate);
+        yDiagonal += addScaledAndDot(off, count, xDiagonal, x, y) + diagonal * xDiagonal;
+    }
+}
+
+// The first column of member k's share of the packed columns, by the
+// elements they hold: the least j whose columns before it hold at least
+// k / members of them.
+inline std::size_t shareStart(std::size_t order, Layout layout, unsigned k, unsigned members) {
+    if (k == 0) return 0;
+    if (k >= members) return order;
+    std::size_t total = 0;
+    layoutLength(order, true, total);
+    const auto target = static_cast<std::size_t>(static_cast<long double>(total) * k / members);
+    std::size_t low = 0;
+    std::size_t high = order;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (storedColumnStart(middle, order, layout) >= target) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return low;
+}
+
+// The rows the columns first .. end - 1 add into.
+struct RowSpan {
+    std::size_t begin;
+    std::size_t end;
+};
+
+inline RowSpan rowsOfColumns(std::size_t first, std::size_t end, std::size_t order, Triangle triangle) {
+    if (first == end) return {0, 0};
+    return triangle == Triangle::upper ? RowSpan{0, end} : RowSpan{first, order};
+}
+
+}  // namespace columnproduct
+
+// Room columnsTimes needs beside Y: one Y for each member but the first.
+inline std::size_t columnsTimesScratch(std::size_t order, std::size_t columns, unsigned threads) {
+    return threads > 1 ? (threads - 1) * order * columns : 0;
+}
+
+// Y = A X, Y and X n-by-`columns`, A the packed matrix of `order` in
+// `triangle` with its diagonal, Hermitian with `conjugate` (the diagonal's
+// imaginary parts then count as 0), on up to `threads` threads, with
+// `scratch` of columnsTimesScratch elements.
+template <typename T>
+void columnsTimes(const T* packed, std::size_t order, Triangle triangle, bool conjugate, const T* x,
+                  std::size_t columns, T* y, unsigned threads, T* scratch) {
+    using namespace columnproduct;
+    const Layout layout{triangle, true};
+    const std::size_t n = order;
+    const unsigned members = threads > 1 ? threads : 1;
+    const auto sumOf = [&](unsigned member) { return member == 0 ? y : scratch + (member - 1) * n * columns; };
+    const auto rowsOf = [&](unsigned member) {
+        return rowsOfColumns(shareStart(n, layout, member, members), shareStart(n, layout, member + 1, members), n,
+                             triangle);
+    };
+    const auto multiply = [&](unsigned member) {
+        const std::size_t first = shareStart(n, layout, member, members);
+        const std::size_t end = shareStart(n, layout, member + 1, members);
+        // The first member's sum is Y itself, every row of which it starts.
+        const RowSpan rows = member == 0 ? RowSpan{0, n} : rowsOf(member);
+        T* sum = sumOf(member);
+        for (std::size_t c = 0; c < columns; ++c) {
+            std::memset(static_cast<void*>(sum + c * n + rows.begin), 0, (rows.end - rows.begin) * sizeof(T));
+        }
+        const bool upper = triangle == Triangle::upper;
+        for (std::size_t j = first; j < end; ++j) {
+            const T* column = packed + storedColumnStart(j, n, layout);
+            const std::size_t offBegin = upper ? 0 : j + 1;
+            const std::size_t count = upper ? j : n - j - 1;
+            const T* off = upper ? column : column + 1;
+            const T diagonal = upper ? column[j] : column[0];
+            for (std::size_t c = 0; c < columns; ++c) {
+                const T* xc = x + c * n;
+                T* yc = sum + c * n;
+                columnStep(off, count, diagonal, xc + offBegin, xc[j], yc + offBegin, yc[j], conjugate);
+            }
+        }
+    };
+    if (n == 0 || columns == 0) return;
+    if (members == 1) return multiply(0);
+    // A second team to add the sums would cost more than the adds.
+    runRanges(members, multiply);
+    for (unsigned member = 1; member < members; ++member) {
+        const RowSpan rows = rowsOf(member);
+        const T* sum = sumOf(member);
+        for (std::size_t c = 0; c < columns; ++c) {
+            for (std::size_t r = rows.begin; r < rows.end; ++r) y[c * n + r] += sum[c * n + r];
+        }
+    }
+}
+
+}  // namespace tripack
+
+#endif  // TRIPACK_PACKED_PRODUCT_COLUMNS_H
