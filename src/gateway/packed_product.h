@@ -34,7 +34,7 @@ ArrayFacts requireProductOperand(const Call& call, int k, const char* name) {
     const ArrayFacts facts = call.inputFacts(k);
     if (facts.sparse) {
         refuse(call, errorId::sparseInput,
-               formatMessage("expected a full %s, got a sparse %s array.", name, classNameOf(call, k, facts).text));
+               formatMessage("expected a full %s, got %s.", name, describeSparse(call, k, facts).text));
     }
     if (!isProductClass(facts.valueClass)) {
         const ClassNameText className = classNameOf(call, k, facts);

@@ -1,6 +1,5 @@
-// The host's BLAS products: a packed real symmetric or complex Hermitian
-// matrix times a vector (?spmv, ?hpmv), a block times a matrix (?gemm) and a
-// block times a vector (?gemv).
+// The host's BLAS products: a block times a matrix (?gemm) and a block
+// times a vector (?gemv).
 // Each is overloaded by element type, so the product code is written once
 // for the four classes. Every call here takes alpha = 1.
 #ifndef TRIPACK_BLAS_PRODUCTS_H
@@ -14,17 +13,6 @@
 // names stay out of the global namespace.
 namespace tripack::lapack {
 extern "C" {
-
-void TRIPACK_FORTRAN(sspmv)(const char* uplo, const Int* n, const float* alpha, const float* ap, const float* x,
-                            const Int* incx, const float* beta, float* y, const Int* incy, CharLength);
-void TRIPACK_FORTRAN(dspmv)(const char* uplo, const Int* n, const double* alpha, const double* ap, const double* x,
-                            const Int* incx, const double* beta, double* y, const Int* incy, CharLength);
-void TRIPACK_FORTRAN(chpmv)(const char* uplo, const Int* n, const std::complex<float>* alpha,
-                            const std::complex<float>* ap, const std::complex<float>* x, const Int* incx,
-                            const std::complex<float>* beta, std::complex<float>* y, const Int* incy, CharLength);
-void TRIPACK_FORTRAN(zhpmv)(const char* uplo, const Int* n, const std::complex<double>* alpha,
-                            const std::complex<double>* ap, const std::complex<double>* x, const Int* incx,
-                            const std::complex<double>* beta, std::complex<double>* y, const Int* incy, CharLength);
 
 #define TRIPACK_DECLARE_GEMM(name, T)                                                                                 \
     void TRIPACK_FORTRAN(name)(const char* transa, const char* transb, const Int* m, const Int* n, const Int* k,      \
@@ -46,21 +34,6 @@ TRIPACK_DECLARE_GEMV(cgemv, std::complex<float>)
 TRIPACK_DECLARE_GEMV(zgemv, std::complex<double>)
 #undef TRIPACK_DECLARE_GEMV
 }
-
-// y = A x for the packed matrix `ap` of order n in triangle `uplo` ('U' or
-// 'L'), real symmetric, or complex Hermitian. With beta = 0 the BLAS writes
-// y without reading it.
-#define TRIPACK_PACKED_TIMES_VECTOR(T, routine)                                      \
-    inline void packedTimesVector(char uplo, Int n, const T* ap, const T* x, T* y) { \
-        const T one(1), zero(0);                                                     \
-        const Int step = 1;                                                          \
-        TRIPACK_FORTRAN(routine)(&uplo, &n, &one, ap, x, &step, &zero, y, &step, 1); \
-    }
-TRIPACK_PACKED_TIMES_VECTOR(float, sspmv)
-TRIPACK_PACKED_TIMES_VECTOR(double, dspmv)
-TRIPACK_PACKED_TIMES_VECTOR(std::complex<float>, chpmv)
-TRIPACK_PACKED_TIMES_VECTOR(std::complex<double>, zhpmv)
-#undef TRIPACK_PACKED_TIMES_VECTOR
 
 // C += op(A) B, op(A) m-by-k, B k-by-n; `trans` is 'N', 'T' or 'C'.
 #define TRIPACK_BLOCK_TIMES_ADD(T, routine)                                                                    \

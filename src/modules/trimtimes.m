@@ -164,6 +164,7 @@ end
 %!error id=trimtimes:invalidClass trimtimes (1, {1})
 %!error id=trimtimes:sparseInput trimtimes (sparse (1), 1)
 %!error id=trimtimes:sparseInput trimtimes (1, sparse (1))
+%!error <^trimtimes: expected a full X, got a sparse complex double array\.$> trimtimes (1, sparse (1i))
 %!error id=trimtimes:tooManyDimensions trimtimes (ones (3, 1, 2), ones (2, 1))
 %!error id=trimtimes:tooManyDimensions trimtimes (ones (3, 1), ones (2, 1, 1, 2))
 %!error id=trimtimes:notPackedLength trimtimes ([1; 2], ones (2, 1))
