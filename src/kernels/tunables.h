@@ -8,22 +8,14 @@
 
 namespace tripack {
 
-// Unpacking: panels of output columns this many bytes wide.
-// kernel_bench unpack/double/kernel/16384: 512 took 345 ms against 374 for 256 and 382 for 1024.
-inline constexpr std::size_t unpackPanelBytes = 512;
-// Staged this many rows at a time.
-// kernel_bench unpack/double/kernel/8192: 64 took 98 ms against 107 for 128 and 107 for 192.
-inline constexpr std::size_t unpackChunkRows = 64;
-// With the packed runs this many rows ahead prefetched into L2.
-// kernel_bench unpack/double/kernel/8192: two chunks took 98 ms against 109 for four.
-inline constexpr std::size_t unpackPrefetchRowsAhead = 2 * unpackChunkRows;
-
-// Unpacking walks neighbouring panels in groups of up to this many columns
-// (their carried lines fill 32 KB), a block of this many rows at a time.
-// kernel_bench unpack/double/kernel/16384: groups took 0.61-0.64 of the time panel by panel.
-inline constexpr std::size_t unpackGroupColumns = 512;
-// kernel_bench unpack/double/kernel/8192: 256 rows measured no slower than 128 or 512.
-inline constexpr std::size_t unpackBlockRows = 256;
+// Unpacking: bands of this many lines of columns of `width`-byte elements,
+// read side by side with the line of columns before them.
+// kernel_bench unpack/float/kernel/8192: one line took 0.73-0.97 of two; unpack/double/kernel/8192: two took 0.83-0.92
+// of one.
+constexpr std::size_t unpackBandLines(std::size_t width) { return width < 8 ? 1 : 2; }
+// Each band stream prefetched this many lines of rows ahead.
+// kernel_bench unpack/double/kernel/8192: PENDING
+inline constexpr std::size_t unpackPrefetchLines = 4;
 
 // Unpacking threads have about this many panel groups each to claim.
 // pages_bench unpack/double/upper-t8/8192: 0.50 of one thread's memcpy with 4 claims each.
