@@ -14,7 +14,7 @@ namespace tripack {
 // of one.
 constexpr std::size_t unpackBandLines(std::size_t width) { return width < 8 ? 1 : 2; }
 // Each band stream prefetched this many lines of rows ahead.
-// kernel_bench unpack/double/kernel/8192: PENDING
+// kernel_bench unpack/double/kernel/8192: 4 took 0.93-0.96 of 2 and 0.86-0.96 of 8 (float 0.93-0.98, 0.82-0.94).
 inline constexpr std::size_t unpackPrefetchLines = 4;
 
 // Unpacking threads have about this many panel groups each to claim.

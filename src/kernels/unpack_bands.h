@@ -61,18 +61,6 @@ struct PageWalk {
     }
 };
 
-// Output element (row, column) of the page, from wherever it comes.
-template <std::size_t width>
-void copyOutputElement(const PageWalk& page, std::size_t row, std::size_t column, unsigned char* to) {
-    if (isStored(row, column, page.order, page.layout)) {
-        std::memcpy(to, page.packed + (page.rowZero(column) + row) * width, width);
-    } else if (row == column) {
-        std::memcpy(to, page.diagonalValue, width);
-    } else {
-        copyElement<width>(page.packed + (page.rowZero(row) + column) * width, to, page.flip);
-    }
-}
-
 // The lines of one output column that start at rows firstLine, firstLine +
 // line, ... below `limit`; firstLine may be negative for the line the
 // column shares with the one before. Lines that reach outside the column
@@ -237,11 +225,7 @@ private:
         const std::size_t rows = tileEnd - row;
         std::size_t firstStream = first > 0 ? 0 : line;
         if (!keptBefore(first, row)) {
-            for (std::size_t k = 0; k < rows; ++k) {
-                for (std::size_t j = 0; j < line; ++j) {
-                    copyOutputElement<width>(page_, first - line + j, row + k, mirror[k] + j * width);
-                }
-            }
+            for (std::size_t k = 0; k < rows; ++k) stageColumnRows(first, row + k, first - line, first, mirror[k]);
             firstStream = line;
         }
         const auto flip = Moves::flipOf(page_.flip);
@@ -288,14 +272,31 @@ private:
             unsigned char* strip = diagonal_[j];
             if (first > 0 && page_.upper()) std::memcpy(strip, runs_[line + j] + (first - line) * width, lineBytes);
             const std::size_t blockFrom = first > 0 && !page_.upper() ? first - line : first;
-            for (std::size_t row = blockFrom; row < blockEnd; ++row) {
-                copyOutputElement<width>(page_, row, column, strip + (line + row - first) * width);
-            }
+            stageColumnRows(first, column, blockFrom, blockEnd, strip);
             if (end > blockEnd) {
                 std::memcpy(strip + (line + count) * width, runs_[line + j] + blockEnd * width,
                             (end - blockEnd) * width);
             }
             writeStrip(strip, first, end, column);
+        }
+    }
+
+    // Rows from .. end - 1 (first - line .. first + count - 1 at most) of
+    // `column` into its strip: the rows it keeps in one run, the others
+    // element by element from the streams of the columns that keep them.
+    void stageColumnRows(std::size_t first, std::size_t column, std::size_t from, std::size_t end,
+                         unsigned char* strip) const {
+        const std::size_t keptBegin = std::clamp(storedRowBegin(column, page_.layout), from, end);
+        const std::size_t keptEnd = std::clamp(storedRowEnd(column, order_, page_.layout), keptBegin, end);
+        const auto staged = [strip, first](std::size_t row) { return strip + (line + row - first) * width; };
+        std::memcpy(staged(keptBegin), run(column) + keptBegin * width, (keptEnd - keptBegin) * width);
+        for (std::size_t row = from; row < end; ++row) {
+            if (row >= keptBegin && row < keptEnd) continue;
+            if (row == column) {
+                std::memcpy(staged(row), page_.diagonalValue, width);
+            } else {
+                copyElement<width>(runs_[line + row - first] + column * width, staged(row), page_.flip);
+            }
         }
     }
 
