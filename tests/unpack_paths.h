@@ -29,25 +29,38 @@ void unpackOn(const void* packed, void* full, std::size_t width, std::size_t ord
                                      threads);
 }
 
-// Every set this build has a walk for and this processor runs.
+// Every set this build has a walk for and this processor runs, each once:
+// the one the module took when it loaded as unpackPages itself, which runs
+// exactly that set's walk.
 inline std::vector<Path> everyPath() {
     using tripack::InstructionSet;
-    const InstructionSet widest = tripack::widestInstructionSet();
-    std::vector<Path> paths = {
-        {"dispatched", tripack::unpackPages},
-        {"portable", unpackOn<InstructionSet::portable>},
+    struct Set {
+        InstructionSet set;
+        const char* name;
+        UnpackPages unpack;
     };
+    const Set sets[] = {
+        {InstructionSet::portable, "portable", unpackOn<InstructionSet::portable>},
 #if defined(TRIPACK_HAVE_SSE2)
-    paths.push_back({"sse2", unpackOn<InstructionSet::sse2>});
+        {InstructionSet::sse2, "sse2", unpackOn<InstructionSet::sse2>},
 #endif
 #if defined(TRIPACK_HAVE_WIDE_X86)
-    if (widest >= InstructionSet::avx2) paths.push_back({"avx2", unpackOn<InstructionSet::avx2>});
-    if (widest >= InstructionSet::avx512) paths.push_back({"avx512", unpackOn<InstructionSet::avx512>});
+        {InstructionSet::avx2, "avx2", unpackOn<InstructionSet::avx2>},
+        {InstructionSet::avx512, "avx512", unpackOn<InstructionSet::avx512>},
 #endif
 #if defined(TRIPACK_HAVE_NEON)
-    paths.push_back({"neon", unpackOn<InstructionSet::neon>});
+        {InstructionSet::neon, "neon", unpackOn<InstructionSet::neon>},
 #endif
-    static_cast<void>(widest);
+    };
+    const InstructionSet widest = tripack::widestInstructionSet();
+    std::vector<Path> paths;
+    for (const Set& each : sets) {
+        if (each.set == tripack::loadedInstructionSet) {
+            paths.push_back({std::string("dispatched (") + each.name + ")", tripack::unpackPages});
+        } else if (each.set <= widest) {
+            paths.push_back({each.name, each.unpack});
+        }
+    }
     return paths;
 }
 
