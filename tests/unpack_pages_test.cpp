@@ -221,17 +221,16 @@ TEST(UnpackPages, GivesTheSameBitsOnAnyThreadCount) {
     }
 }
 
-// Orders of many panels, on several pages so that even one thread walks
-// them in groups: full groups and a shorter last one, several blocks of rows
-// and a last block shorter than a line, for every width whose groups hold
-// more than one panel.
+// Orders of many bands or panels, on several pages so that even one thread
+// walks them in groups: full groups and a shorter last one, several blocks
+// of rows and a last block shorter than a line, for every width.
 TEST(UnpackPages, WalksGroupsOfPanelsBlockByBlock) {
     struct Case {
         std::size_t width;
         std::size_t order;
         std::size_t pages;
     };
-    const Case cases[] = {{8, 515, 4}, {4, 777, 3}, {16, 301, 2}, {2, 1100, 2}};
+    const Case cases[] = {{8, 515, 4}, {4, 777, 3}, {16, 301, 2}, {2, 1100, 2}, {1, 1300, 2}};
     for (const Case& c : cases) {
         for (const Layout layout : everyLayout) {
             expectUnpacked(c.width, c.order, c.pages, layout, c.width == 16, {1, 3}, {c.width});

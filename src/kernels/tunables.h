@@ -17,7 +17,34 @@ constexpr std::size_t unpackBandLines(std::size_t width) { return width < 8 ? 1 
 // kernel_bench unpack/double/kernel/8192: 4 took 0.93-0.96 of 2 and 0.86-0.96 of 8 (float 0.93-0.98, 0.82-0.94).
 inline constexpr std::size_t unpackPrefetchLines = 4;
 
-// Unpacking threads have about this many panel groups each to claim.
+// Unpacking walks groups of this many bands a block of this many rows at a
+// time.
+// probe of unpackPages, 8192 single, 4 KiB pages: 8 bands by 256 rows took 0.81-0.82 of the panels, bands alone 1.18.
+inline constexpr std::size_t unpackGroupBands = 8;
+inline constexpr std::size_t unpackBandBlockRows = 256;
+
+// Elements of these widths take the bands; the others the panels of whole
+// columns.
+// probe of unpackPages at 2 bytes, 4095-8192: the bands took 1.13-1.46 of the panels (1 byte 0.83-0.91).
+constexpr bool unpackWalksBands(std::size_t width) { return width != 2; }
+// The panels: output columns this many bytes wide.
+// kernel_bench unpack/double/kernel/16384: 512 took 345 ms against 374 for 256 and 382 for 1024.
+inline constexpr std::size_t unpackPanelBytes = 512;
+// Staged this many rows at a time.
+// kernel_bench unpack/double/kernel/8192: 64 took 98 ms against 107 for 128 and 107 for 192.
+inline constexpr std::size_t unpackChunkRows = 64;
+// With the packed runs this many rows ahead prefetched into L2.
+// kernel_bench unpack/double/kernel/8192: two chunks took 98 ms against 109 for four.
+inline constexpr std::size_t unpackPrefetchRowsAhead = 2 * unpackChunkRows;
+// Neighbouring panels in groups of up to this many columns (their carried
+// lines fill 32 KB), a block of this many rows at a time.
+// kernel_bench unpack/double/kernel/16384: groups took 0.61-0.64 of the time panel by panel.
+inline constexpr std::size_t unpackGroupColumns = 512;
+// kernel_bench unpack/double/kernel/8192: 256 rows measured no slower than 128 or 512.
+inline constexpr std::size_t unpackPanelBlockRows = 256;
+
+// Unpacking threads have about this many ranges of bands or groups of panels
+// each to claim.
 // pages_bench unpack/double/upper-t8/8192: 0.50 of one thread's memcpy with 4 claims each.
 inline constexpr std::size_t unpackClaimsPerThread = 4;
 

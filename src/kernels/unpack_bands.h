@@ -22,6 +22,7 @@
 #include "kernels/packed_layout.h"
 #include "kernels/tunables.h"
 #include "kernels/unpack_moves.h"
+#include "kernels/unpack_page.h"
 #include "kernels/vector_support.h"
 
 #include <algorithm>
@@ -43,45 +44,6 @@ struct Band {
     static constexpr std::size_t diagonalStrip = line + columns + line;
 };
 
-// One page and what its walk needs to know.
-struct PageWalk {
-    const unsigned char* packed;
-    unsigned char* full;
-    std::size_t order;
-    Layout layout;
-    unsigned char flip;
-    const unsigned char* diagonalValue;
-
-    bool upper() const { return layout.triangle == Triangle::upper; }
-
-    // The packed position of row 0 of column `column`, counted so that
-    // adding a kept row gives that row's position.
-    std::size_t rowZero(std::size_t column) const {
-        return storedColumnStart(column, order, layout) - storedRowBegin(column, layout);
-    }
-};
-
-// The lines of one output column that start at rows firstLine, firstLine +
-// line, ... below `limit`; firstLine may be negative for the line the
-// column shares with the one before. Lines that reach outside the column
-// are clipped to it and stored ordinarily. rowAt(r) is where row r's
-// element is read from.
-template <typename Moves, std::size_t width, typename RowAt>
-void writeColumnLines(const RowAt& rowAt, unsigned char* column, std::ptrdiff_t firstLine, std::ptrdiff_t limit,
-                      std::ptrdiff_t order) {
-    constexpr auto line = static_cast<std::ptrdiff_t>(Band<width>::line);
-    for (std::ptrdiff_t start = firstLine; start < limit; start += line) {
-        if (start >= 0 && start + line <= order) {
-            Moves::storeLine(rowAt(start), column + start * static_cast<std::ptrdiff_t>(width));
-        } else {
-            const std::ptrdiff_t begin = std::max<std::ptrdiff_t>(start, 0);
-            const std::ptrdiff_t end = std::min(start + line, order);
-            std::memcpy(column + begin * static_cast<std::ptrdiff_t>(width), rowAt(begin),
-                        static_cast<std::size_t>(end - begin) * width);
-        }
-    }
-}
-
 // The walk of one page's bands firstBand .. endBand - 1.
 template <typename Moves, std::size_t width>
 class BandWalk {
@@ -92,7 +54,9 @@ public:
     explicit BandWalk(const PageWalk& page) : page_(page), order_(page.order) {}
 
     void walk(std::size_t firstBand, std::size_t endBand) {
-        for (std::size_t band = firstBand; band < endBand; ++band) walkBand(band * columns);
+        for (std::size_t band = firstBand; band < endBand; band += unpackGroupBands) {
+            walkGroup(band, std::min(band + unpackGroupBands, endBand));
+        }
     }
 
 private:
@@ -114,28 +78,60 @@ private:
         return end == order_ ? static_cast<Signed>(order_) : static_cast<Signed>(end - line + 1);
     }
 
-    // The streams: the line of columns before the band (whose rows start
-    // each mirrored column's first line), then the band's.
-    void walkBand(std::size_t first) {
+    // The rows of a band's tiles: upper, those above it; lower, below.
+    struct Rows {
+        std::size_t begin;
+        std::size_t end;
+    };
+    Rows tileRows(std::size_t first) const {
+        const std::size_t count = std::min(columns, order_ - first);
+        return page_.upper() ? Rows{0, first} : Rows{first + count, order_};
+    }
+
+    // The streams of the band at `first`: the line of columns before it
+    // (whose rows start each mirrored column's first line), then its own.
+    std::size_t selectBand(std::size_t first) {
         const std::size_t count = std::min(columns, order_ - first);
         const std::size_t before = first > 0 ? line : 0;
         for (std::size_t j = line - before; j < line + count; ++j) runs_[j] = run(first + j - line);
+        return count;
+    }
+
+    // The bands of a group take their tiles a block of rows at a time, each
+    // band in turn: the mirrored lines of a block go to the same output
+    // pages for every band, and the streams of the columns before a band
+    // were read by the band before it, rows that are still cached.
+    void walkGroup(std::size_t firstBand, std::size_t endBand) {
+        const std::size_t firstColumn = firstBand * columns;
+        const std::size_t endColumn = std::min(endBand * columns, order_);
+        if (!page_.upper()) {
+            for (std::size_t first = firstColumn; first < endColumn; first += columns) {
+                writeDiagonalBlock(first, selectBand(first));
+            }
+        }
+        const std::size_t begin = page_.upper() ? 0 : tileRows(firstColumn).begin;
+        const std::size_t end = page_.upper() ? tileRows(endColumn - 1 - (endColumn - 1) % columns).end : order_;
+        for (std::size_t block = begin - begin % unpackBandBlockRows; block < end; block += unpackBandBlockRows) {
+            for (std::size_t first = firstColumn; first < endColumn; first += columns) {
+                const Rows rows = tileRows(first);
+                const std::size_t from = std::max(block, rows.begin);
+                const std::size_t to = std::min(block + unpackBandBlockRows, rows.end);
+                if (from < to) walkTiles(first, selectBand(first), rows, from, to);
+            }
+        }
         if (page_.upper()) {
-            walkTiles(first, count, 0, first);
-            writeDiagonalBlock(first, count);
-        } else {
-            writeDiagonalBlock(first, count);
-            walkTiles(first, count, first + count, order_);
+            for (std::size_t first = firstColumn; first < endColumn; first += columns) {
+                writeDiagonalBlock(first, selectBand(first));
+            }
         }
     }
 
-    // The tiles of rows firstRow .. endRow - 1 (a whole number of lines
-    // from firstRow, but for the last) of the streams.
-    void walkTiles(std::size_t first, std::size_t count, std::size_t firstRow, std::size_t endRow) {
-        if (firstRow >= endRow) return;
+    // The tiles of rows firstRow .. endRow - 1 (whole lines from the band's
+    // first tile row, but for its last) of the streams.
+    void walkTiles(std::size_t first, std::size_t count, Rows rows, std::size_t firstRow, std::size_t endRow) {
         // The lower layout's first tile of straight rows went out with the
         // diagonal block.
-        const std::size_t straightFrom = page_.upper() ? firstRow : firstRow + line;
+        const std::size_t straightFrom = page_.upper() ? rows.begin : rows.begin + line;
         const std::size_t firstStream = first > 0 ? 0 : line;
         // Each tile's strips are stored out after the next tile is staged,
         // once the stores that staged them have reached the cache.
@@ -161,7 +157,7 @@ private:
             if (pending) staged = 1 - staged;
         }
         if (pending) writeMirrorTile(first, count, row - line, endRow, mirror_[1 - staged]);
-        if (!page_.upper() && straightFrom < endRow) {
+        if (!page_.upper() && endRow == rows.end && straightFrom < endRow) {
             // The straight lines after the last tile.
             for (std::size_t j = 0; j < count; ++j) {
                 const std::size_t column = first + j;
