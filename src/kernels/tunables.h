@@ -25,8 +25,8 @@ inline constexpr std::size_t unpackBandBlockRows = 256;
 
 // Elements of these widths take the bands; the others the panels of whole
 // columns.
-// probe of unpackPages at 2 bytes, 4095-8192: the bands took 1.13-1.46 of the panels (1 byte 0.83-0.91).
-constexpr bool unpackWalksBands(std::size_t width) { return width != 2; }
+// probe of unpackPages, 4 KiB pages, against the panels: 2 bytes 1.13-1.46 at 4095-8192, 1 byte 1.11-1.26 at 8192.
+constexpr bool unpackWalksBands(std::size_t width) { return width >= 4; }
 // The panels: output columns this many bytes wide.
 // kernel_bench unpack/double/kernel/16384: 512 took 345 ms against 374 for 256 and 382 for 1024.
 inline constexpr std::size_t unpackPanelBytes = 512;
