@@ -139,15 +139,15 @@ struct SkewedBytes {
     unsigned char* data;
 };
 
-// Orders around the walks' sizes for one width: lines of 64 bytes, panels of
-// 256 and 512 bytes of columns, chunks of 64 rows, and one with several
-// panels and chunks.
+// Orders around the walks' sizes for one width: lines of 64 bytes, bands of
+// one or two lines of columns, 256 and 512 bytes of columns, 64 rows, and one
+// of many bands.
 std::vector<std::size_t> ordersFor(std::size_t width) {
     const std::size_t line = 64 / width;
     const std::size_t widerPanel = 512 / width;
     const std::size_t chunk = 64;
     std::vector<std::size_t> orders{0, 1, 2, 3, 4, 5, 8, 13};
-    for (const std::size_t size : {line, 256 / width, widerPanel, chunk}) {
+    for (const std::size_t size : {line, tripack::unpackBandLines(width) * line, 256 / width, widerPanel, chunk}) {
         for (const std::size_t n : {size - 1, size, size + 1}) orders.push_back(n);
     }
     orders.push_back(chunk + line + 1);
@@ -177,7 +177,6 @@ void expectUnpacked(std::size_t width, std::size_t n, std::size_t pages, Layout 
         SkewedBytes input(packed.size(), (skew + width) % 64);
         if (!packed.empty()) std::memcpy(input.data, packed.data(), packed.size());
         for (const unpackpaths::Path& path : unpackpaths::everyPath()) {
-            if (!path.takes(width, skew)) continue;
             for (const std::size_t threads : threadCounts) {
                 SkewedBytes output(expected.size(), skew);
                 path.unpack(input.data, output.data, width, n, pages, layout, conjugate, diagonal.data(),
@@ -222,17 +221,16 @@ TEST(UnpackPages, GivesTheSameBitsOnAnyThreadCount) {
     }
 }
 
-// Orders of many panels, on several pages so that even one thread walks
-// them in groups: full groups and a shorter last one, several blocks of rows
-// and a last block shorter than a line, for every width whose groups hold
-// more than one panel.
+// Orders of many bands or panels, on several pages so that even one thread
+// walks them in groups: full groups and a shorter last one, several blocks
+// of rows and a last block shorter than a line, for every width.
 TEST(UnpackPages, WalksGroupsOfPanelsBlockByBlock) {
     struct Case {
         std::size_t width;
         std::size_t order;
         std::size_t pages;
     };
-    const Case cases[] = {{8, 515, 4}, {4, 777, 3}, {16, 301, 2}, {2, 1100, 2}};
+    const Case cases[] = {{8, 515, 4}, {4, 777, 3}, {16, 301, 2}, {2, 1100, 2}, {1, 1300, 2}};
     for (const Case& c : cases) {
         for (const Layout layout : everyLayout) {
             expectUnpacked(c.width, c.order, c.pages, layout, c.width == 16, {1, 3}, {c.width});

@@ -1,27 +1,29 @@
-// The panels of the unpack walk: a panel is a few whole columns of the
-// output page, 512 bytes wide, each column written top to bottom in whole
-// lines (storeLine of the path's moves):
+// The panels of the unpack walk, which the widths the bands do not take
+// walk (unpackWalksBands of tunables.h): a panel is a few whole columns of
+// the output page, 512 bytes wide, each column written top to bottom in
+// whole lines (storeLine of the path's moves):
 //   - the rows every panel column keeps (upper: above the panel; lower: more
 //     than a line below it) go straight out of each column's packed run;
 //   - the other rows go through a staging block a chunk of rows at a time:
 //     mirrored rows transposed in 16-byte registers from the short runs of
 //     the packed columns beside the panel, with the runs two chunks ahead
 //     prefetched into L2, and kept rows copied in.
-// So the kept rows are read twice, once for their own column and once for
-// their mirrors; writing each run to its own column as well costs a new
-// page of output per run and measured slower, on one thread and on several.
 // Each staged column carries the line it shares with the next chunk, so
 // every line of an output column is stored once, whole where it lies inside
-// the column.
+// the column. Threads take groups of neighbouring panels from a shared
+// count.
 #ifndef TRIPACK_UNPACK_PANELS_H
 #define TRIPACK_UNPACK_PANELS_H
 
 #include "kernels/packed_layout.h"
+#include "kernels/parallel_ranges.h"
 #include "kernels/tunables.h"
 #include "kernels/unpack_moves.h"
+#include "kernels/unpack_page.h"
 #include "kernels/vector_support.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -40,24 +42,6 @@ struct Shape {
     // The panels of a group, whose carried lines, one a column, fill 32 KB.
     static constexpr std::size_t groupPanels = unpackGroupColumns / columns;
     static_assert(columns % line == 0 && unpackChunkRows % line == 0, "panels and chunks are whole lines");
-};
-
-// One page and what its walk needs to know.
-struct PageWalk {
-    const unsigned char* packed;
-    unsigned char* full;
-    std::size_t order;
-    Layout layout;
-    unsigned char flip;
-    const unsigned char* diagonalValue;
-
-    bool upper() const { return layout.triangle == Triangle::upper; }
-
-    // The packed position of row 0 of column `column`, counted so that
-    // adding a kept row gives that row's position.
-    std::size_t rowZero(std::size_t column) const {
-        return storedColumnStart(column, order, layout) - storedRowBegin(column, layout);
-    }
 };
 
 template <std::size_t width>
@@ -79,27 +63,6 @@ template <std::size_t width>
 using CarriedLines = unsigned char[Shape<width>::columns][lineBytes];
 template <std::size_t width>
 using GroupCarry = CarriedLines<width>[Shape<width>::groupPanels];
-
-// The lines of one output column that start at rows firstLine, firstLine +
-// line, ... below `limit`; firstLine is on the column's line grid, and may be
-// negative for the line the column shares with the previous one. Lines that
-// reach outside the column are clipped to it and stored ordinarily.
-// rowAt(r) is where row r's element is read from.
-template <typename Moves, std::size_t width, typename RowAt>
-void writeColumnLines(const RowAt& rowAt, unsigned char* column, std::ptrdiff_t firstLine, std::ptrdiff_t limit,
-                      std::ptrdiff_t order) {
-    constexpr auto line = static_cast<std::ptrdiff_t>(Shape<width>::line);
-    for (std::ptrdiff_t start = firstLine; start < limit; start += line) {
-        if (start >= 0 && start + line <= order) {
-            Moves::storeLine(rowAt(start), column + start * static_cast<std::ptrdiff_t>(width));
-        } else {
-            const std::ptrdiff_t begin = std::max<std::ptrdiff_t>(start, 0);
-            const std::ptrdiff_t end = std::min(start + line, order);
-            std::memcpy(column + begin * static_cast<std::ptrdiff_t>(width), rowAt(begin),
-                        static_cast<std::size_t>(end - begin) * width);
-        }
-    }
-}
 
 // A rectangle of mirrored elements, (r, c) for rows r in [firstRow, endRow)
 // and columns c in [firstColumn, endColumn) of the panel; the runs of rows
@@ -300,6 +263,88 @@ void unpackStagedRows(const PageWalk& page, const PanelPlace<width>& panel, Stag
         writeStagedRows<Moves>(page, panel, stage, row, chunkEnd);
     }
     for (std::size_t j = 0; j < panel.count; ++j) std::memcpy(carried[j], stage[j], lineBytes);
+}
+
+// A group of neighbouring panels, walked one block of rows at a time, each
+// panel's staged rows in the block in turn: the panels' runs in a block lie
+// on the same pages of input, which stay in the TLB for the whole block.
+template <typename Moves, std::size_t width>
+void unpackPanelGroup(const PageWalk& page, std::size_t firstPanel, std::size_t groupPanels, Staging<width>& stage,
+                      GroupCarry<width>& carry) {
+    constexpr std::size_t columns = Shape<width>::columns;
+    const std::size_t order = page.order;
+    PanelPlace<width> panels[Shape<width>::groupPanels];
+    std::size_t count = 0;
+    for (; count < groupPanels && (firstPanel + count) * columns < order; ++count) {
+        panels[count] = placePanel<width>(page, (firstPanel + count) * columns);
+        beginPanel<Moves>(page, panels[count], carry[count]);
+    }
+    if (count == 0) return;
+    // A lone panel gains nothing from blocks.
+    const std::size_t rowsPerBlock = count > 1 ? unpackPanelBlockRows : order;
+    for (std::size_t block = panels[0].stagedBegin / rowsPerBlock * rowsPerBlock; block < order;
+         block += rowsPerBlock) {
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t firstRow = std::max(block, panels[k].stagedBegin);
+            const std::size_t endRow = std::min(block + rowsPerBlock, panels[k].stagedEnd);
+            if (firstRow < endRow) unpackStagedRows<Moves>(page, panels[k], stage, carry[k], firstRow, endRow);
+        }
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        if (panels[k].stagedEnd < order) writeKeptRows<Moves>(page, panels[k], panels[k].stagedEnd, order);
+    }
+}
+
+// Threads take the pages' panel groups one at a time from a shared count,
+// in order, so that a thread the machine runs slower takes fewer and none
+// waits long on the others.
+struct GroupClaims {
+    std::atomic<std::size_t> next{0};
+    std::size_t groups;
+    std::size_t items;
+
+    GroupClaims(std::size_t groups_, std::size_t pages) : groups(groups_), items(groups_ * pages) {}
+    bool claim(std::size_t& page, std::size_t& group) {
+        const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
+        if (k >= items) return false;
+        page = k / groups;
+        group = k % groups;
+        return true;
+    }
+    unsigned threadsFor(unsigned threads) const {
+        return static_cast<unsigned>(
+            std::clamp<std::size_t>(std::min<std::size_t>(threads, items), 1, fillThreadLimit));
+    }
+};
+
+// Panels per group: as many as carry fits, while every thread still has a
+// few groups to claim.
+template <std::size_t width>
+std::size_t panelsPerGroup(std::size_t panels, std::size_t pages, unsigned threads) {
+    const std::size_t spread = panels * pages / (std::size_t{threads} * unpackClaimsPerThread);
+    return std::clamp<std::size_t>(spread, 1, Shape<width>::groupPanels);
+}
+
+template <typename Moves, std::size_t width>
+void unpackPanels(const PageWalk& page, std::size_t length, std::size_t pages, unsigned threads) {
+    constexpr std::size_t columns = Shape<width>::columns;
+    const std::size_t order = page.order;
+    const std::size_t panels = (order + columns - 1) / columns;
+    const std::size_t groupPanels = panelsPerGroup<width>(panels, pages, threads);
+    GroupClaims claims((panels + groupPanels - 1) / groupPanels, pages);
+    runRanges(claims.threadsFor(threads), [&](unsigned) {
+        alignas(64) Staging<width> stage;
+        alignas(64) GroupCarry<width> carry;
+        PageWalk own = page;
+        std::size_t pageIndex = 0;
+        std::size_t group = 0;
+        while (claims.claim(pageIndex, group)) {
+            own.packed = page.packed + pageIndex * length * width;
+            own.full = page.full + pageIndex * order * order * width;
+            unpackPanelGroup<Moves, width>(own, group * groupPanels, groupPanels, stage, carry);
+        }
+        Moves::finish();
+    });
 }
 
 }  // namespace pagewalk

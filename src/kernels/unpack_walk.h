@@ -8,22 +8,23 @@
 // of each element of a separate imaginary array. Without the diagonal in the
 // layout, every diagonal element is `diagonalValue`, `width` bytes.
 //
-// Every layout and width takes the panel walk of unpack_panels.h, with the
-// moves of unpack_moves.h: SSE2's where the output lies on the elements'
-// grid, NEON's on ARM64, and the portable ones elsewhere. Neighbouring
-// panels go together in groups, a block of rows at a time: the runs of a
-// block's rows for every panel of the group lie on the same few hundred
-// pages of input, so each page is looked up once per group rather than once
-// per panel.
+// Every layout of the widths unpackWalksBands names takes the band walk of
+// unpack_bands.h, with the moves of unpack_moves.h for the instruction set
+// the module found when it loaded (AVX-512, AVX2 or SSE2 where the output
+// lies on the elements' grid, NEON on ARM64, the portable ones elsewhere);
+// the other widths take the panel walk of unpack_panels.h, with SSE2's
+// moves on any x86-64 set.
 //
-// Threads take panel groups from a shared count; every group writes the
-// same output elements whichever thread takes it, so the result is the same
-// for any thread count.
+// Threads take ranges of a page's bands, of about equal work, or groups of
+// panels, from a shared count; every range writes the same output elements
+// whichever thread takes it, so the result is the same for any thread
+// count.
 #ifndef TRIPACK_UNPACK_PAGES_H
 #define TRIPACK_UNPACK_PAGES_H
 
 #include "kernels/packed_layout.h"
 #include "kernels/parallel_ranges.h"
+#include "kernels/unpack_bands.h"
 #include "kernels/unpack_panels.h"
 
 #include <algorithm>
@@ -35,114 +36,138 @@
 namespace tripack {
 namespace pagewalk {
 
-// A group of neighbouring panels, walked one block of rows at a time, each
-// panel's staged rows in the block in turn: the panels' runs in a block lie
-// on the same pages of input, which stay in the TLB for the whole block.
+// Bands firstBand .. endBand - 1 of one page.
+using BandRunner = void (*)(const PageWalk& page, std::size_t firstBand, std::size_t endBand);
+
 template <typename Moves, std::size_t width>
-void unpackPanelGroup(const PageWalk& page, std::size_t firstPanel, std::size_t groupPanels, Staging<width>& stage,
-                      GroupCarry<width>& carry) {
-    constexpr std::size_t columns = Shape<width>::columns;
-    const std::size_t order = page.order;
-    PanelPlace<width> panels[Shape<width>::groupPanels];
-    std::size_t count = 0;
-    for (; count < groupPanels && (firstPanel + count) * columns < order; ++count) {
-        panels[count] = placePanel<width>(page, (firstPanel + count) * columns);
-        beginPanel<Moves>(page, panels[count], carry[count]);
-    }
-    if (count == 0) return;
-    // A lone panel gains nothing from blocks.
-    const std::size_t rowsPerBlock = count > 1 ? unpackBlockRows : order;
-    for (std::size_t block = panels[0].stagedBegin / rowsPerBlock * rowsPerBlock; block < order;
-         block += rowsPerBlock) {
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::size_t firstRow = std::max(block, panels[k].stagedBegin);
-            const std::size_t endRow = std::min(block + rowsPerBlock, panels[k].stagedEnd);
-            if (firstRow < endRow) unpackStagedRows<Moves>(page, panels[k], stage, carry[k], firstRow, endRow);
-        }
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-        if (panels[k].stagedEnd < order) writeKeptRows<Moves>(page, panels[k], panels[k].stagedEnd, order);
+void walkBands(const PageWalk& page, std::size_t firstBand, std::size_t endBand) {
+    BandWalk<Moves, width> walk(page);
+    walk.walk(firstBand, endBand);
+    Moves::finish();
+}
+
+#if defined(TRIPACK_HAVE_WIDE_X86)
+// GCC 12 takes the undefined pass-through operand of some AVX-512
+// intrinsics for an uninitialised variable once they are inlined here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+template <std::size_t width>
+TRIPACK_AVX2_WALK void walkBandsAvx2(const PageWalk& page, std::size_t firstBand, std::size_t endBand) {
+    walkBands<Avx2PageMoves<width>, width>(page, firstBand, endBand);
+}
+template <std::size_t width>
+TRIPACK_AVX512_WALK void walkBandsAvx512(const PageWalk& page, std::size_t firstBand, std::size_t endBand) {
+    walkBands<Avx512PageMoves<width>, width>(page, firstBand, endBand);
+}
+#pragma GCC diagnostic pop
+#endif
+
+// The walk of an instruction set the build has; the portable one for any
+// other.
+template <std::size_t width>
+BandRunner bandRunnerOf(InstructionSet set) {
+    switch (set) {
+#if defined(TRIPACK_HAVE_WIDE_X86)
+        case InstructionSet::avx512: return walkBandsAvx512<width>;
+        case InstructionSet::avx2: return walkBandsAvx2<width>;
+#endif
+#if defined(TRIPACK_HAVE_SSE2)
+        case InstructionSet::sse2: return walkBands<Sse2PageMoves<width>, width>;
+#endif
+#if defined(TRIPACK_HAVE_NEON)
+        case InstructionSet::neon: return walkBands<NeonPageMoves<width>, width>;
+#endif
+        default: return walkBands<PortablePageMoves<width>, width>;
     }
 }
 
-// Threads take the pages' panel groups one at a time from a shared count,
-// in order, so that a thread the machine runs slower takes fewer and none
-// waits long on the others.
-struct GroupClaims {
-    std::atomic<std::size_t> next{0};
-    std::size_t groups;
-    std::size_t items;
+// A page's bands cut into `count` ranges of about equal work: a band's
+// tiles run over the rows above it (upper) or below it (lower).
+struct BandRanges {
+    static constexpr std::size_t most = std::size_t{fillThreadLimit} * unpackClaimsPerThread;
+    std::size_t count = 0;
+    std::size_t ends[most] = {};
 
-    GroupClaims(std::size_t groups_, std::size_t pages) : groups(groups_), items(groups_ * pages) {}
-    bool claim(std::size_t& page, std::size_t& group) {
-        const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
-        if (k >= items) return false;
-        page = k / groups;
-        group = k % groups;
-        return true;
+    BandRanges(std::size_t bands, bool upper, std::size_t wanted) {
+        const auto work = [bands, upper](std::size_t band) { return upper ? band + 1 : bands - band; };
+        const std::size_t total = bands * (bands + 1) / 2;
+        const std::size_t ranges = std::clamp<std::size_t>(wanted, 1, std::min(bands, most));
+        std::size_t done = 0;
+        for (std::size_t band = 0; band < bands; ++band) {
+            done += work(band);
+            // A range ends where its share of the work is done.
+            if (done * ranges >= (count + 1) * total) ends[count++] = band + 1;
+        }
     }
-    unsigned threadsFor(unsigned threads) const {
-        return static_cast<unsigned>(
-            std::clamp<std::size_t>(std::min<std::size_t>(threads, items), 1, fillThreadLimit));
-    }
+    std::size_t first(std::size_t range) const { return range == 0 ? 0 : ends[range - 1]; }
 };
 
-// Panels per group: as many as carry fits, while every thread still has a
-// few groups to claim.
 template <std::size_t width>
-std::size_t panelsPerGroup(std::size_t panels, std::size_t pages, unsigned threads) {
-    const std::size_t spread = panels * pages / (std::size_t{threads} * unpackClaimsPerThread);
-    return std::clamp<std::size_t>(spread, 1, Shape<width>::groupPanels);
-}
-
-template <typename Moves, std::size_t width>
-void unpackGeneral(const PageWalk& page, std::size_t length, std::size_t pages, unsigned threads) {
-    constexpr std::size_t columns = Shape<width>::columns;
+void unpackBands(BandRunner runner, const PageWalk& page, std::size_t length, std::size_t pages, unsigned threads) {
     const std::size_t order = page.order;
-    const std::size_t panels = (order + columns - 1) / columns;
-    const std::size_t groupPanels = panelsPerGroup<width>(panels, pages, threads);
-    GroupClaims claims((panels + groupPanels - 1) / groupPanels, pages);
-    runRanges(claims.threadsFor(threads), [&](unsigned) {
-        alignas(64) Staging<width> stage;
-        alignas(64) GroupCarry<width> carry;
-        PageWalk own = page;
-        std::size_t pageIndex = 0;
-        std::size_t group = 0;
-        while (claims.claim(pageIndex, group)) {
+    const std::size_t bands = (order + Band<width>::columns - 1) / Band<width>::columns;
+    const std::size_t spread = std::size_t{threads} * unpackClaimsPerThread;
+    const BandRanges ranges(bands, page.upper(), threads > 1 ? (spread + pages - 1) / pages : 1);
+    const std::size_t items = ranges.count * pages;
+    std::atomic<std::size_t> next{0};
+    const auto used =
+        static_cast<unsigned>(std::clamp<std::size_t>(std::min<std::size_t>(threads, items), 1, fillThreadLimit));
+    runRanges(used, [&](unsigned) {
+        for (std::size_t item = next.fetch_add(1, std::memory_order_relaxed); item < items;
+             item = next.fetch_add(1, std::memory_order_relaxed)) {
+            PageWalk own = page;
+            const std::size_t pageIndex = item / ranges.count;
+            const std::size_t range = item % ranges.count;
             own.packed = page.packed + pageIndex * length * width;
             own.full = page.full + pageIndex * order * order * width;
-            unpackPanelGroup<Moves, width>(own, group * groupPanels, groupPanels, stage, carry);
+            runner(own, ranges.first(range), ranges.ends[range]);
         }
-        Moves::finish();
     });
 }
 
-// The path each output takes.
-struct AnyPath {
-    template <std::size_t width>
-    static void unpack(const PageWalk& page, std::size_t length, std::size_t pages, unsigned threads) {
+// The panel walk of an instruction set: SSE2's moves for every x86-64 set.
+template <std::size_t width>
+void unpackPanelsOn(InstructionSet set, const PageWalk& page, std::size_t length, std::size_t pages, unsigned threads) {
+    switch (set) {
 #if defined(TRIPACK_HAVE_SSE2)
-        // Whole lines of the output lie on 16-byte boundaries only when its
-        // elements do.
-        if (reinterpret_cast<std::uintptr_t>(page.full) % std::min<std::size_t>(width, 16) == 0) {
-            unpackGeneral<Sse2PageMoves<width>, width>(page, length, pages, threads);
-            return;
-        }
-        unpackGeneral<PortablePageMoves<width>, width>(page, length, pages, threads);
-#elif defined(TRIPACK_HAVE_NEON)
-        unpackGeneral<NeonPageMoves<width>, width>(page, length, pages, threads);
-#else
-        unpackGeneral<PortablePageMoves<width>, width>(page, length, pages, threads);
+        case InstructionSet::avx512:
+        case InstructionSet::avx2:
+        case InstructionSet::sse2: unpackPanels<Sse2PageMoves<width>, width>(page, length, pages, threads); return;
 #endif
+#if defined(TRIPACK_HAVE_NEON)
+        case InstructionSet::neon: unpackPanels<NeonPageMoves<width>, width>(page, length, pages, threads); return;
+#endif
+        default: unpackPanels<PortablePageMoves<width>, width>(page, length, pages, threads);
+    }
+}
+
+// The walk of one instruction set, on the portable one where the output
+// does not lie on the elements' grid, which the streamed lines need.
+struct SetPath {
+    InstructionSet set;
+    template <std::size_t width>
+    void unpack(const PageWalk& page, std::size_t length, std::size_t pages, unsigned threads) const {
+        const bool streams = set != InstructionSet::portable && set != InstructionSet::neon;
+        const bool onGrid = reinterpret_cast<std::uintptr_t>(page.full) % std::min<std::size_t>(width, 16) == 0;
+        const InstructionSet taken = streams && !onGrid ? InstructionSet::portable : set;
+        if constexpr (unpackWalksBands(width)) {
+            unpackBands<width>(bandRunnerOf<width>(taken), page, length, pages, threads);
+        } else {
+            unpackPanelsOn<width>(taken, page, length, pages, threads);
+        }
     }
 };
 
-// One path whatever the output, for the tests and benchmarks to take each.
+// One set of moves whatever the output, for the benchmarks.
 template <template <std::size_t> class Moves>
 struct OnePath {
     template <std::size_t width>
-    static void unpack(const PageWalk& page, std::size_t length, std::size_t pages, unsigned threads) {
-        unpackGeneral<Moves<width>, width>(page, length, pages, threads);
+    void unpack(const PageWalk& page, std::size_t length, std::size_t pages, unsigned threads) const {
+        if constexpr (unpackWalksBands(width)) {
+            unpackBands<width>(walkBands<Moves<width>, width>, page, length, pages, threads);
+        } else {
+            unpackPanels<Moves<width>, width>(page, length, pages, threads);
+        }
     }
 };
 
@@ -173,10 +198,11 @@ inline void unpackByElements(const void* packed, void* full, std::size_t width, 
     }
 }
 
-// unpackPages on the paths Path chooses.
+// unpackPages on the paths `path` chooses.
 template <typename Path>
-void unpackPagesBy(const void* packed, void* full, std::size_t width, std::size_t order, std::size_t pages,
-                   Layout layout, bool conjugateMirror, const void* diagonalValue, unsigned threads) {
+void unpackPagesWith(const Path& path, const void* packed, void* full, std::size_t width, std::size_t order,
+                     std::size_t pages, Layout layout, bool conjugateMirror, const void* diagonalValue,
+                     unsigned threads) {
     if (order == 0 || pages == 0) return;
     std::size_t length = 0;
     layoutLength(order, layout.diagonal, length);
@@ -192,12 +218,26 @@ void unpackPagesBy(const void* packed, void* full, std::size_t width, std::size_
                         static_cast<unsigned char>(conjugateMirror ? 0x80u : 0u),
                         static_cast<const unsigned char*>(diagonalValue)};
     switch (width) {
-        case 1: Path::template unpack<1>(page, length, pages, threads); break;
-        case 2: Path::template unpack<2>(page, length, pages, threads); break;
-        case 4: Path::template unpack<4>(page, length, pages, threads); break;
-        case 8: Path::template unpack<8>(page, length, pages, threads); break;
-        default: Path::template unpack<16>(page, length, pages, threads); break;
+        case 1: path.template unpack<1>(page, length, pages, threads); break;
+        case 2: path.template unpack<2>(page, length, pages, threads); break;
+        case 4: path.template unpack<4>(page, length, pages, threads); break;
+        case 8: path.template unpack<8>(page, length, pages, threads); break;
+        default: path.template unpack<16>(page, length, pages, threads); break;
     }
+}
+
+template <typename Path>
+void unpackPagesBy(const void* packed, void* full, std::size_t width, std::size_t order, std::size_t pages,
+                   Layout layout, bool conjugateMirror, const void* diagonalValue, unsigned threads) {
+    unpackPagesWith(Path{}, packed, full, width, order, pages, layout, conjugateMirror, diagonalValue, threads);
+}
+
+// unpackPages on the walk of `set`, for the tests to take each set the
+// processor runs.
+inline void unpackPagesOn(InstructionSet set, const void* packed, void* full, std::size_t width, std::size_t order,
+                          std::size_t pages, Layout layout, bool conjugateMirror, const void* diagonalValue,
+                          unsigned threads) {
+    unpackPagesWith(SetPath{set}, packed, full, width, order, pages, layout, conjugateMirror, diagonalValue, threads);
 }
 
 }  // namespace pagewalk
@@ -206,8 +246,8 @@ void unpackPagesBy(const void* packed, void* full, std::size_t width, std::size_
 // `packed`, into as many n-by-n pages of `full`, on up to `threads` threads.
 inline void unpackPages(const void* packed, void* full, std::size_t width, std::size_t order, std::size_t pages,
                         Layout layout, bool conjugateMirror, const void* diagonalValue, unsigned threads) {
-    pagewalk::unpackPagesBy<pagewalk::AnyPath>(packed, full, width, order, pages, layout, conjugateMirror,
-                                               diagonalValue, threads);
+    pagewalk::unpackPagesOn(loadedInstructionSet, packed, full, width, order, pages, layout, conjugateMirror,
+                            diagonalValue, threads);
 }
 
 }  // namespace tripack

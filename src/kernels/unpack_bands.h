@@ -1,0 +1,309 @@
+// The bands of the unpack walk. A band is `columns` consecutive columns
+// (one or two lines of elements), and its packed columns lie one after the
+// other in the packed vector, so the walk reads a band once, as `columns`
+// streams side by side, a tile of one line's rows at a time:
+//   - each column's own rows (upper: above the band; lower: below it) go
+//     straight from its stream to the output, a whole line at a time;
+//   - the same rows, transposed in registers, are the mirrored rows of the
+//     columns beside the tile, at the band's rows: staged in a strip per
+//     column behind the line that column carries from the band before, and
+//     stored from there as whole lines;
+//   - the band's own diagonal block goes through a strip per band column,
+//     between the rows before and after it.
+// Every output line is stored once, by one band: a line that lies inside
+// its column whole with a non-temporal store (storeLine of the path's
+// moves), a line shared with the next column with ordinary ones. A column
+// starts at any offset within its line: each column's lines start `lead`
+// rows before a tile's, which the unaligned loads of the straight rows and
+// the strips both allow.
+#ifndef TRIPACK_UNPACK_BANDS_H
+#define TRIPACK_UNPACK_BANDS_H
+
+#include "kernels/packed_layout.h"
+#include "kernels/tunables.h"
+#include "kernels/unpack_moves.h"
+#include "kernels/unpack_page.h"
+#include "kernels/vector_support.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace tripack {
+namespace pagewalk {
+
+template <std::size_t width>
+struct Band {
+    static constexpr std::size_t line = lineBytes / width;
+    static constexpr std::size_t columns = unpackBandLines(width) * line;
+    // A mirrored column's strip: the carried line, then the band's rows.
+    static constexpr std::size_t mirrorStrip = line + columns;
+    // A band column's strip: the line before the diagonal block, the block,
+    // and the line after it.
+    static constexpr std::size_t diagonalStrip = line + columns + line;
+};
+
+// The walk of one page's bands firstBand .. endBand - 1.
+template <typename Moves, std::size_t width>
+class BandWalk {
+public:
+    static constexpr std::size_t line = Band<width>::line;
+    static constexpr std::size_t columns = Band<width>::columns;
+
+    explicit BandWalk(const PageWalk& page) : page_(page), order_(page.order) {}
+
+    void walk(std::size_t firstBand, std::size_t endBand) {
+        for (std::size_t band = firstBand; band < endBand; band += unpackGroupBands) {
+            walkGroup(band, std::min(band + unpackGroupBands, endBand));
+        }
+    }
+
+private:
+    using Signed = std::ptrdiff_t;
+    static constexpr std::size_t mirrorStripBytes = Band<width>::mirrorStrip * width;
+    static constexpr std::size_t diagonalStripBytes = Band<width>::diagonalStrip * width;
+    using MirrorStrips = unsigned char[line][mirrorStripBytes];
+
+    // Rows before a tile's first at which a column's lines start.
+    Signed lead(std::size_t column) const {
+        return static_cast<Signed>(reinterpret_cast<std::uintptr_t>(output(column)) % lineBytes / width);
+    }
+    unsigned char* output(std::size_t column) const { return page_.full + column * order_ * width; }
+    const unsigned char* run(std::size_t column) const { return page_.packed + page_.rowZero(column) * width; }
+
+    // Line starts below which a strip's lines are whole, where its rows end
+    // at `end`.
+    Signed lineLimit(std::size_t end) const {
+        return end == order_ ? static_cast<Signed>(order_) : static_cast<Signed>(end - line + 1);
+    }
+
+    // The rows of a band's tiles: upper, those above it; lower, below.
+    struct Rows {
+        std::size_t begin;
+        std::size_t end;
+    };
+    Rows tileRows(std::size_t first) const {
+        const std::size_t count = std::min(columns, order_ - first);
+        return page_.upper() ? Rows{0, first} : Rows{first + count, order_};
+    }
+
+    // The streams of the band at `first`: the line of columns before it
+    // (whose rows start each mirrored column's first line), then its own.
+    std::size_t selectBand(std::size_t first) {
+        const std::size_t count = std::min(columns, order_ - first);
+        const std::size_t before = first > 0 ? line : 0;
+        for (std::size_t j = line - before; j < line + count; ++j) runs_[j] = run(first + j - line);
+        return count;
+    }
+
+    // The bands of a group take their tiles a block of rows at a time, each
+    // band in turn: the mirrored lines of a block go to the same output
+    // pages for every band, and the streams of the columns before a band
+    // were read by the band before it, rows that are still cached.
+    void walkGroup(std::size_t firstBand, std::size_t endBand) {
+        const std::size_t firstColumn = firstBand * columns;
+        const std::size_t endColumn = std::min(endBand * columns, order_);
+        if (!page_.upper()) {
+            for (std::size_t first = firstColumn; first < endColumn; first += columns) {
+                writeDiagonalBlock(first, selectBand(first));
+            }
+        }
+        const std::size_t begin = page_.upper() ? 0 : tileRows(firstColumn).begin;
+        const std::size_t end = page_.upper() ? tileRows(endColumn - 1 - (endColumn - 1) % columns).end : order_;
+        for (std::size_t block = begin - begin % unpackBandBlockRows; block < end; block += unpackBandBlockRows) {
+            for (std::size_t first = firstColumn; first < endColumn; first += columns) {
+                const Rows rows = tileRows(first);
+                const std::size_t from = std::max(block, rows.begin);
+                const std::size_t to = std::min(block + unpackBandBlockRows, rows.end);
+                if (from < to) walkTiles(first, selectBand(first), rows, from, to);
+            }
+        }
+        if (page_.upper()) {
+            for (std::size_t first = firstColumn; first < endColumn; first += columns) {
+                writeDiagonalBlock(first, selectBand(first));
+            }
+        }
+    }
+
+    // The tiles of rows firstRow .. endRow - 1 (whole lines from the band's
+    // first tile row, but for its last) of the streams.
+    void walkTiles(std::size_t first, std::size_t count, Rows rows, std::size_t firstRow, std::size_t endRow) {
+        // The lower layout's first tile of straight rows went out with the
+        // diagonal block.
+        const std::size_t straightFrom = page_.upper() ? rows.begin : rows.begin + line;
+        const std::size_t firstStream = first > 0 ? 0 : line;
+        // Each tile's strips are stored out after the next tile is staged,
+        // once the stores that staged them have reached the cache.
+        std::size_t staged = 0;
+        bool pending = false;
+        std::size_t row = firstRow;
+        for (; row < endRow; row += line) {
+            const std::size_t tileEnd = std::min(row + line, endRow);
+            const std::size_t ahead = row + unpackPrefetchLines * line;
+            if (ahead < endRow) {
+                for (std::size_t j = firstStream; j < line + count; ++j) prefetchToL1(runs_[j] + ahead * width);
+            }
+            if (row >= straightFrom) writeStraightLines(first, count, row);
+            const bool inRegisters = Moves::registerTiles && first > 0 && first + columns < order_ &&
+                                     tileEnd - row == line && keptBefore(first, row);
+            if (inRegisters) {
+                writeMirrorLines(first, row);
+            } else {
+                stageMirrorTile(first, count, row, tileEnd, mirror_[staged]);
+            }
+            if (pending) writeMirrorTile(first, count, row - line, row, mirror_[1 - staged]);
+            pending = !inRegisters;
+            if (pending) staged = 1 - staged;
+        }
+        if (pending) writeMirrorTile(first, count, row - line, endRow, mirror_[1 - staged]);
+        if (!page_.upper() && endRow == rows.end && straightFrom < endRow) {
+            // The straight lines after the last tile.
+            for (std::size_t j = 0; j < count; ++j) {
+                const std::size_t column = first + j;
+                const unsigned char* from = runs_[line + j];
+                const auto rowAt = [from](Signed r) { return from + static_cast<std::size_t>(r) * width; };
+                writeColumnLines<Moves, width>(rowAt, output(column), static_cast<Signed>(row) - lead(column),
+                                               static_cast<Signed>(order_), static_cast<Signed>(order_));
+            }
+        }
+    }
+
+    // The line of each band column that the tile at `row` completes.
+    void writeStraightLines(std::size_t first, std::size_t count, std::size_t row) {
+        const auto order = static_cast<Signed>(order_);
+        for (std::size_t j = 0; j < count; ++j) {
+            const std::size_t column = first + j;
+            const Signed start = static_cast<Signed>(row) - lead(column);
+            unsigned char* to = output(column);
+            const unsigned char* from = runs_[line + j];
+            if (start >= 0 && start + static_cast<Signed>(line) <= order) {
+                Moves::storeLine(from + static_cast<std::size_t>(start) * width,
+                                 to + static_cast<std::size_t>(start) * width);
+            } else {
+                const auto rowAt = [from](Signed r) { return from + static_cast<std::size_t>(r) * width; };
+                writeColumnLines<Moves, width>(rowAt, to, start, start + 1, order);
+            }
+        }
+    }
+
+    // Whether the columns before the band keep the rows of the tile at
+    // `row`: all but the upper layout's last tile.
+    bool keptBefore(std::size_t first, std::size_t row) const { return !page_.upper() || row + 2 * line <= first; }
+
+    // A whole tile of a band before the last, transposed in registers and
+    // stored: whole lines all.
+    void writeMirrorLines(std::size_t first, std::size_t row) {
+        if constexpr (Moves::registerTiles) {
+            unsigned char* to[line];
+            std::size_t shifts[line];
+            for (std::size_t k = 0; k < line; ++k) {
+                const std::size_t column = row + k;
+                const Signed start = static_cast<Signed>(first) - lead(column);
+                to[k] = output(column) + static_cast<std::size_t>(start) * width;
+                shifts[k] = line - static_cast<std::size_t>(lead(column));
+            }
+            Moves::template mirrorLines<unpackBandLines(width)>(runs_, row * width, to, shifts, page_.flip);
+        } else {
+            static_cast<void>(first);
+            static_cast<void>(row);
+        }
+    }
+
+    // Rows row .. tileEnd - 1 of the streams, transposed: rows first - line
+    // .. first + count - 1 of the columns row .. tileEnd - 1. Where the
+    // tile's rows reach the columns before the band (upper layout, last
+    // tile), those columns do not keep them: the strips take those rows'
+    // elements one at a time.
+    void stageMirrorTile(std::size_t first, std::size_t count, std::size_t row, std::size_t tileEnd,
+                         MirrorStrips& mirror) {
+        constexpr std::size_t lanes = Moves::lanes;
+        const std::size_t rows = tileEnd - row;
+        std::size_t firstStream = first > 0 ? 0 : line;
+        if (!keptBefore(first, row)) {
+            for (std::size_t k = 0; k < rows; ++k) stageColumnRows(first, row + k, first - line, first, mirror[k]);
+            firstStream = line;
+        }
+        const auto flip = Moves::flipOf(page_.flip);
+        const std::size_t streams = line + count;
+        const std::size_t wholeStreams = rows == line ? streams - count % lanes : firstStream;
+        for (std::size_t j = firstStream; j < wholeStreams; j += lanes) {
+            unsigned char* to = mirror[0] + j * width;
+            for (std::size_t k = 0; k < line; k += lanes) {
+                Moves::transpose(runs_ + j, (row + k) * width, to, mirrorStripBytes, flip);
+                to += lanes * mirrorStripBytes;
+            }
+        }
+        for (std::size_t j = wholeStreams; j < streams; ++j) {
+            for (std::size_t k = 0; k < rows; ++k) {
+                copyElement<width>(runs_[j] + (row + k) * width, mirror[k] + j * width, page_.flip);
+            }
+        }
+    }
+
+    // The staged rows of columns row .. tileEnd - 1, stored.
+    void writeMirrorTile(std::size_t first, std::size_t count, std::size_t row, std::size_t tileEnd,
+                         MirrorStrips& mirror) {
+        for (std::size_t k = 0; k < tileEnd - row; ++k) writeStrip(mirror[k], first, first + count, row + k);
+    }
+
+    // The lines of `column` that a strip of rows first - line .. end - 1
+    // completes, from the first that starts at or after `first` - line.
+    void writeStrip(const unsigned char* strip, std::size_t first, std::size_t end, std::size_t column) {
+        const auto rowAt = [strip, first](Signed r) {
+            return strip + static_cast<std::size_t>(r - static_cast<Signed>(first) + static_cast<Signed>(line)) * width;
+        };
+        writeColumnLines<Moves, width>(rowAt, output(column), static_cast<Signed>(first) - lead(column), lineLimit(end),
+                                       static_cast<Signed>(order_));
+    }
+
+    // Each band column through its strip: the line of rows above the block,
+    // the block, and for the lower layout the first line of straight rows
+    // below it.
+    void writeDiagonalBlock(std::size_t first, std::size_t count) {
+        const std::size_t blockEnd = first + count;
+        const std::size_t end = page_.upper() ? blockEnd : std::min(blockEnd + line, order_);
+        for (std::size_t j = 0; j < count; ++j) {
+            const std::size_t column = first + j;
+            unsigned char* strip = diagonal_[j];
+            if (first > 0 && page_.upper()) std::memcpy(strip, runs_[line + j] + (first - line) * width, lineBytes);
+            const std::size_t blockFrom = first > 0 && !page_.upper() ? first - line : first;
+            stageColumnRows(first, column, blockFrom, blockEnd, strip);
+            if (end > blockEnd) {
+                std::memcpy(strip + (line + count) * width, runs_[line + j] + blockEnd * width,
+                            (end - blockEnd) * width);
+            }
+            writeStrip(strip, first, end, column);
+        }
+    }
+
+    // Rows from .. end - 1 (first - line .. first + count - 1 at most) of
+    // `column` into its strip: the rows it keeps in one run, the others
+    // element by element from the streams of the columns that keep them.
+    void stageColumnRows(std::size_t first, std::size_t column, std::size_t from, std::size_t end,
+                         unsigned char* strip) const {
+        const std::size_t keptBegin = std::clamp(storedRowBegin(column, page_.layout), from, end);
+        const std::size_t keptEnd = std::clamp(storedRowEnd(column, order_, page_.layout), keptBegin, end);
+        const auto staged = [strip, first](std::size_t row) { return strip + (line + row - first) * width; };
+        std::memcpy(staged(keptBegin), run(column) + keptBegin * width, (keptEnd - keptBegin) * width);
+        for (std::size_t row = from; row < end; ++row) {
+            if (row >= keptBegin && row < keptEnd) continue;
+            if (row == column) {
+                std::memcpy(staged(row), page_.diagonalValue, width);
+            } else {
+                copyElement<width>(runs_[line + row - first] + column * width, staged(row), page_.flip);
+            }
+        }
+    }
+
+    const PageWalk page_;
+    const std::size_t order_;
+    const unsigned char* runs_[Band<width>::line + columns] = {};
+    alignas(64) MirrorStrips mirror_[2];
+    alignas(64) unsigned char diagonal_[columns][diagonalStripBytes];
+};
+
+}  // namespace pagewalk
+}  // namespace tripack
+
+#endif  // TRIPACK_UNPACK_BANDS_H
