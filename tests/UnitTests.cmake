@@ -1,11 +1,16 @@
 # The unit tests on GoogleTest, included by tests/CMakeLists.txt where it is found.
 
-# A test program on GoogleTest, with the project's warnings. GoogleTest's
-# header is parsed once per program, as a precompiled header, instead of once
-# for each of its sources.
+# A test program on GoogleTest, with the project's warnings. A program of
+# several sources parses GoogleTest's header once, as a precompiled header,
+# instead of once for each; for one or two, that would cost more than it saves.
 function(tripack_test_program name)
   target_link_libraries(${name} PRIVATE tripack_layout GTest::gtest_main)
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  get_target_property(sources ${name} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources source_count)
+  if(source_count GREATER 2)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  endif()
   tripack_warnings(${name})
 endfunction()
 
