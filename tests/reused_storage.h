@@ -1,7 +1,7 @@
 // Storage for the kernel tests' large buffers that is handed back to the
-// next buffer of the same size instead of to the system: the sanitizers',
-// Wine's and QEMU's allocators map each large block afresh and fault it in
-// page by page, which costs more than the tests' own work. A block is only
+// next buffer of the same size instead of to the system: the sanitizers' and
+// Wine's allocators map each large block afresh and fault it in page by
+// page, which costs more than the tests' own work. A block is only
 // ever reused at its exact size, so an access past a buffer's end still
 // leaves the allocation, where AddressSanitizer sees it. A vector of this
 // storage starts with its elements unset (std::vector<T>(count) sets none).
