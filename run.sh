@@ -136,6 +136,9 @@ run_tests() {
     local largest=()
     [ "${TRIPACK_SKIP_LARGEST:-0}" = 1 ] && largest=(-DTRIPACK_LARGEST_TEST=OFF)
     mkdir -p "$results_dir"
+    # The lanes keep every processor busy already: OpenBLAS runs on one
+    # thread in each, and the tests check the same.
+    export OPENBLAS_NUM_THREADS=1
     share_build_jobs
     local -A lane_preset=()
     local preset options niceness

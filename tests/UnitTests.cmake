@@ -1,5 +1,19 @@
 # The unit tests on GoogleTest, included by tests/CMakeLists.txt where it is found.
 
+# A test program on GoogleTest, with the project's warnings. A program of
+# several sources parses GoogleTest's header once, as a precompiled header,
+# instead of once for each; for one or two, that would cost more than it saves.
+function(tripack_test_program name)
+  target_link_libraries(${name} PRIVATE tripack_layout GTest::gtest_main)
+  get_target_property(sources ${name} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources source_count)
+  if(source_count GREATER 2)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  endif()
+  tripack_warnings(${name})
+endfunction()
+
 # The general kernels' tests: every layout, width and page count, on one
 # thread and on several.
 set(TRIPACK_PAGE_KERNEL_TESTS packed_layouts_test.cpp parallel_ranges_test.cpp pack_pages_test.cpp
@@ -32,7 +46,7 @@ function(tripack_add_unit_tests name flavour)
     target_sources(${name} PRIVATE kernels_test.cpp ${TRIPACK_PAGE_KERNEL_TESTS})
   endif()
   target_include_directories(${name} BEFORE PRIVATE host .)
-  target_link_libraries(${name} PRIVATE tripack_layout GTest::gtest_main)
+  tripack_test_program(${name})
   if(TRIPACK_LAPACK_TESTS)
     tripack_add_test_gateways(${name} objects LAPACK::LAPACK)
     target_sources(${name} PRIVATE lapack_oracle_test.cpp packed_product_gateway_test.cpp rfp_lapack_test.cpp
@@ -40,7 +54,6 @@ function(tripack_add_unit_tests name flavour)
   else()
     tripack_add_test_gateways(${name} objects)
   endif()
-  tripack_warnings(${name})
   if(TRIPACK_SAMPLED_TESTS OR flavour STREQUAL "sanitized")
     target_compile_definitions(${name} PRIVATE TRIPACK_SAMPLED_TESTS=1)
   endif()
@@ -63,10 +76,9 @@ if(TRIPACK_SANITIZED_TESTS)
   # vector kernels, and the strided ones.
   add_executable(kernels_sanitized kernels_test.cpp ${TRIPACK_PAGE_KERNEL_TESTS})
   target_include_directories(kernels_sanitized BEFORE PRIVATE .)
-  target_link_libraries(kernels_sanitized PRIVATE tripack_layout GTest::gtest_main)
+  tripack_test_program(kernels_sanitized)
   target_compile_options(kernels_sanitized PRIVATE ${TRIPACK_SANITIZER_FLAGS})
   target_link_options(kernels_sanitized PRIVATE ${TRIPACK_SANITIZER_FLAGS})
-  tripack_warnings(kernels_sanitized)
   add_test(NAME kernels_sanitized COMMAND kernels_sanitized)
   set_tests_properties(unit_tests_sanitized kernels_sanitized PROPERTIES
     LABELS "unit;sanitized"
@@ -75,10 +87,9 @@ if(TRIPACK_SANITIZED_TESTS)
   # The general kernels under ThreadSanitizer, on several threads.
   add_executable(kernels_thread_sanitized ${TRIPACK_PAGE_KERNEL_TESTS})
   target_include_directories(kernels_thread_sanitized BEFORE PRIVATE .)
-  target_link_libraries(kernels_thread_sanitized PRIVATE tripack_layout GTest::gtest_main)
+  tripack_test_program(kernels_thread_sanitized)
   target_compile_options(kernels_thread_sanitized PRIVATE -O1 -fsanitize=thread -g)
   target_link_options(kernels_thread_sanitized PRIVATE -fsanitize=thread)
-  tripack_warnings(kernels_thread_sanitized)
   add_test(NAME kernels_thread_sanitized COMMAND kernels_thread_sanitized)
   set_tests_properties(kernels_thread_sanitized PROPERTIES
     LABELS "unit;sanitized" ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1")
@@ -89,11 +100,10 @@ endif()
 # build runs.
 if(NOT CMAKE_CROSSCOMPILING)
   add_executable(mnemonic_list_test mnemonic_list_test.cpp)
-  target_link_libraries(mnemonic_list_test PRIVATE tripack_layout GTest::gtest_main)
+  tripack_test_program(mnemonic_list_test)
   list(JOIN TRIPACK_FUNCTIONS " " listed_functions)
   target_compile_definitions(mnemonic_list_test PRIVATE TRIPACK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              TRIPACK_LISTED_FUNCTIONS="${listed_functions}")
-  tripack_warnings(mnemonic_list_test)
   add_test(NAME mnemonic_list COMMAND mnemonic_list_test)
   set_tests_properties(mnemonic_list PROPERTIES LABELS unit)
 endif()
@@ -117,11 +127,10 @@ if(TRIPACK_LARGEST_TEST AND CMAKE_SIZEOF_VOID_P EQUAL 8 AND NOT CMAKE_CROSSCOMPI
     target_sources(largest_order_test PRIVATE $<TARGET_OBJECTS:${object}>)
   endforeach()
   target_include_directories(largest_order_test BEFORE PRIVATE host .)
-  target_link_libraries(largest_order_test PRIVATE tripack_layout GTest::gtest_main)
+  tripack_test_program(largest_order_test)
   if(TRIPACK_LAPACK_TESTS)
     target_link_libraries(largest_order_test PRIVATE LAPACK::LAPACK)
   endif()
-  tripack_warnings(largest_order_test)
   add_test(NAME largest_order COMMAND largest_order_test)
   set_tests_properties(largest_order PROPERTIES LABELS largest RUN_SERIAL TRUE TIMEOUT 1800)
 endif()

@@ -7,6 +7,7 @@
 #include "kernels/pack_walk.h"
 #include "kernels/strided_walk.h"
 #include "reference_walks.h"
+#include "reused_storage.h"
 #include "test_data.h"
 #include "unpack_paths.h"
 
@@ -85,19 +86,24 @@ std::vector<std::int32_t> ordersToCheck() {
 
 // A buffer whose data starts `skew` elements past a 64-byte boundary, with a
 // line of slack on both sides, all filled with a pattern that shows any
-// element a kernel leaves unwritten or writes outside the data.
+// element a kernel leaves unwritten or writes outside the data. Its storage,
+// of one size whatever the skew, is reused from buffer to buffer.
 template <typename Element>
 struct SkewedBuffer {
     static constexpr unsigned char fill = 0xA5;
 
-    SkewedBuffer(std::size_t count_, std::size_t skew)
-        : storage(count_ + skew + 3 * lineElements<Element>), count(count_) {
+    SkewedBuffer(std::size_t count_, std::size_t skew) : storage(count_ + 4 * lineElements<Element>), count(count_) {
         const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
         const std::size_t toBoundary = (64 - address % 64) % 64 / sizeof(Element);
         data = storage.data() + toBoundary + lineElements<Element> + skew;
         std::memset(static_cast<void*>(storage.data()), fill, storage.size() * sizeof(Element));
     }
-    std::vector<Element> contents() const { return std::vector<Element>(data, data + count); }
+    // Whether the data holds the bit patterns of `expected`, compared in
+    // place.
+    bool holds(const std::vector<Element>& expected) const {
+        return expected.size() == count &&
+               (count == 0 || std::memcmp(data, expected.data(), count * sizeof(Element)) == 0);
+    }
     bool slackUntouched() const {
         const auto* begin = reinterpret_cast<const unsigned char*>(storage.data());
         const auto* end = begin + storage.size() * sizeof(Element);
@@ -106,7 +112,7 @@ struct SkewedBuffer {
         const auto isFill = [](unsigned char byte) { return byte == fill; };
         return std::all_of(begin, dataBegin, isFill) && std::all_of(dataEnd, end, isFill);
     }
-    std::vector<Element> storage;
+    testdata::ReusedVector<Element> storage;
     std::size_t count;
     Element* data;
 };
@@ -125,13 +131,11 @@ void expectUnpackedLikeTheWalk(const std::vector<Element>& packed, std::int32_t 
                                const std::string& name, const std::vector<std::size_t>& outputSkews) {
     std::vector<Element> expected(squareOf(n));
     reference::unpackBySequentialWalk(packed.data(), expected.data(), n);
-    const auto expectedBits = testdata::bitsOf(expected);
     for (const std::size_t skew : outputSkews) {
         const SkewedBuffer<Element> input = copyToSkewed(packed, (skew + 1) % 4);
         SkewedBuffer<Element> output(squareOf(n), skew);
         kernel(input.data, output.data, n);
-        ASSERT_EQ(testdata::bitsOf(output.contents()), expectedBits)
-            << name << " kernel, order " << n << ", output skew " << skew;
+        ASSERT_TRUE(output.holds(expected)) << name << " kernel, order " << n << ", output skew " << skew;
         ASSERT_TRUE(output.slackUntouched()) << name << " kernel, order " << n << ", output skew " << skew;
     }
 }
@@ -167,8 +171,7 @@ void checkPackKernels() {
                 const SkewedBuffer<Element> input = copyToSkewed(full, (skew + 1) % 4);
                 SkewedBuffer<Element> output(expected.size(), skew);
                 kernel.run(input.data, output.data, n);
-                ASSERT_EQ(testdata::bitsOf(output.contents()), testdata::bitsOf(expected))
-                    << kernel.name << " kernel, order " << n << ", skew " << skew;
+                ASSERT_TRUE(output.holds(expected)) << kernel.name << " kernel, order " << n << ", skew " << skew;
                 ASSERT_TRUE(output.slackUntouched()) << kernel.name << " kernel, order " << n;
             }
         }
@@ -209,7 +212,7 @@ void checkStridedKernels() {
                     const std::string where = "unpack, order " + std::to_string(n) + ", stride " +
                                               std::to_string(stride) + (streaming ? ", streaming" : "") + ", skew " +
                                               std::to_string(skew);
-                    ASSERT_EQ(testdata::bitsOf(unpackOutput.contents()), testdata::bitsOf(unpacked)) << where;
+                    ASSERT_TRUE(unpackOutput.holds(unpacked)) << where;
                     ASSERT_TRUE(unpackOutput.slackUntouched()) << where;
                 }
             }
@@ -217,8 +220,7 @@ void checkStridedKernels() {
             const auto spreadFull = interleaved(full, stride);
             SkewedBuffer<Element> packOutput(packed.size(), 1);
             tripack::packStrided(spreadFull.data(), stride, packOutput.data, sizeOf(n));
-            ASSERT_EQ(testdata::bitsOf(packOutput.contents()), testdata::bitsOf(repacked))
-                << "pack, order " << n << ", stride " << stride;
+            ASSERT_TRUE(packOutput.holds(repacked)) << "pack, order " << n << ", stride " << stride;
             ASSERT_TRUE(packOutput.slackUntouched()) << "pack, order " << n << ", stride " << stride;
         }
     }

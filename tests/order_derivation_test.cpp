@@ -37,8 +37,7 @@ TEST(OrderDerivation, EveryAdmissibleRowCountGivesTheIntegerSquareRootOfTwiceIt)
 #else
     constexpr std::int64_t stride = 1;
 #endif
-    // Every row count, split into one contiguous share per processor: on
-    // 32-bit x86, whose floor is a library call, one thread takes minutes.
+    // Every row count, split into one contiguous share per processor.
     constexpr std::int64_t end = std::int64_t{tripack::maxPackedRows} + 1;
     const auto shares = static_cast<std::int64_t>(std::max(1u, std::thread::hardware_concurrency()));
     const std::int64_t steps = (end + stride - 1) / stride;

@@ -1,5 +1,6 @@
 // The general pack kernel against Octave-free index arithmetic.
 #include "kernels/pack_walk.h"
+#include "reused_storage.h"
 
 #include <gtest/gtest.h>
 
@@ -76,19 +77,21 @@ void writeElement(unsigned char* element, std::size_t width, std::uint64_t index
 }
 
 // Buffers that start `offset` elements into a 64-byte line, with guard bytes
-// on either side that the kernel must leave alone.
+// on either side that the kernel must leave alone; their storage is reused
+// from buffer to buffer.
 constexpr std::size_t guardBytes = 64;
 constexpr unsigned char guardValue = 0xA5;
 
 struct PlacedBuffer {
-    std::vector<unsigned char> storage;
+    testdata::ReusedVector<unsigned char> storage;
     std::size_t start = 0;
     unsigned char* data() { return storage.data() + start; }
 };
 
 PlacedBuffer placedBuffer(std::size_t bytes, std::size_t offsetBytes) {
     PlacedBuffer buffer;
-    buffer.storage.assign(bytes + 3 * guardBytes, guardValue);
+    buffer.storage.resize(bytes + 3 * guardBytes);
+    std::memset(buffer.storage.data(), guardValue, buffer.storage.size());
     const auto address = reinterpret_cast<std::uintptr_t>(buffer.storage.data());
     buffer.start = guardBytes + (64 - address % 64) % 64 + offsetBytes;
     return buffer;
@@ -151,7 +154,8 @@ void checkPlacementsAndThreads(const Case& c, const Pack& pack) {
         if (!full.empty()) std::memcpy(input.data(), full.data(), full.size());
         PlacedBuffer output = placedBuffer(expected.size(), run.outputOffset * c.width % 64);
         pack(input.data(), output.data(), run.threads);
-        std::vector<unsigned char> wanted(output.storage.size(), guardValue);
+        testdata::ReusedVector<unsigned char> wanted(output.storage.size());
+        std::memset(wanted.data(), guardValue, wanted.size());
         if (!expected.empty()) std::memcpy(wanted.data() + output.start, expected.data(), expected.size());
         ASSERT_TRUE(output.storage == wanted) << describe(c) << ", " << run.threads << " threads, offsets "
                                               << run.inputOffset << " and " << run.outputOffset;

@@ -3,6 +3,7 @@
 // orders around the walk's line, panel and chunk sizes, several pages and
 // threads, outputs at several offsets within a line, and bit patterns a
 // floating-point move would change.
+#include "reused_storage.h"
 #include "unpack_paths.h"
 
 #include <gtest/gtest.h>
@@ -119,14 +120,18 @@ std::vector<unsigned char> expectedPages(const std::vector<unsigned char>& packe
 }
 
 // `bytes` bytes starting `skew` bytes past a 64-byte boundary, with a line
-// of slack either side filled with a pattern that shows a stray store.
+// of slack either side filled with a pattern that shows a stray store. Its
+// storage, of one size whatever the skew, is reused from buffer to buffer.
 struct SkewedBytes {
     static constexpr unsigned char fill = 0xA5;
-    SkewedBytes(std::size_t bytes_, std::size_t skew) : storage(bytes_ + skew + 192, fill), bytes(bytes_) {
+    SkewedBytes(std::size_t bytes_, std::size_t skew) : storage(bytes_ + 256), bytes(bytes_) {
+        std::memset(storage.data(), fill, storage.size());
         const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
         data = storage.data() + (64 - address % 64) % 64 + 64 + skew;
     }
-    std::vector<unsigned char> contents() const { return std::vector<unsigned char>(data, data + bytes); }
+    bool holds(const std::vector<unsigned char>& expected) const {
+        return expected.size() == bytes && (bytes == 0 || std::memcmp(data, expected.data(), bytes) == 0);
+    }
     bool slackUntouched() const {
         const auto isFill = [](unsigned char byte) { return byte == fill; };
         const unsigned char* begin = storage.data();
@@ -134,7 +139,7 @@ struct SkewedBytes {
         const unsigned char* dataBegin = data;
         return std::all_of(begin, dataBegin, isFill) && std::all_of(dataBegin + bytes, end, isFill);
     }
-    std::vector<unsigned char> storage;
+    testdata::ReusedVector<unsigned char> storage;
     std::size_t bytes;
     unsigned char* data;
 };
@@ -184,7 +189,7 @@ void expectUnpacked(std::size_t width, std::size_t n, std::size_t pages, Layout 
                 const std::string where = path.name + " path, " + describe(width, n, layout, conjugate) + ", " +
                                           std::to_string(pages) + " pages, " + std::to_string(threads) +
                                           " threads, skew " + std::to_string(skew);
-                ASSERT_TRUE(output.contents() == expected) << where;
+                ASSERT_TRUE(output.holds(expected)) << where;
                 ASSERT_TRUE(output.slackUntouched()) << where;
             }
         }

@@ -37,10 +37,12 @@ constexpr std::int32_t packedIndex(std::int32_t row, std::int32_t column) {
 // maxPackedRows: floor(sqrt(2m)), the largest n with n * n <= 2m. A packed
 // length T(n) gives back n. Double precision is required: below 2^31 its
 // square root never rounds up to the next integer, while single precision
-// would turn 8392704 rows into order 4097 instead of 4096.
+// would turn 8392704 rows into order 4097 instead of 4096. The conversion
+// truncates, which for a non-negative root is the floor, without the library
+// call that floor is on 32-bit x86.
 inline std::int32_t orderForRowCount(std::int32_t rows) {
     const std::int32_t doubled = 2 * rows;
-    return static_cast<std::int32_t>(std::floor(std::sqrt(static_cast<double>(doubled))));
+    return static_cast<std::int32_t>(std::sqrt(static_cast<double>(doubled)));
 }
 
 // Linear position of element (row, column) in column-major host storage.
