@@ -70,14 +70,7 @@ private:
         return static_cast<Signed>(reinterpret_cast<std::uintptr_t>(output(column)) % lineBytes / width);
     }
     unsigned char* output(std::size_t column) const { return page_.full + column * order_ * width; }
-    // Where row 0 of the column's run would lie: before the packed vector
-    // for the first columns of the lower layout, so it is counted in
-    // addresses, which wrap, rather than by pointer arithmetic, which may
-    // not. Only kept rows are read through it.
-    const unsigned char* run(std::size_t column) const {
-        return reinterpret_cast<const unsigned char*>(reinterpret_cast<std::uintptr_t>(page_.packed) +
-                                                      page_.rowZero(column) * width);
-    }
+    const unsigned char* run(std::size_t column) const { return page_.rowZeroAddress(column, width); }
 
     // Line starts below which a strip's lines are whole, where its rows end
     // at `end`.

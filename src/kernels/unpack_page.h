@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace tripack {
@@ -28,6 +29,15 @@ struct PageWalk {
     // adding a kept row gives that row's position.
     std::size_t rowZero(std::size_t column) const {
         return storedColumnStart(column, order, layout) - storedRowBegin(column, layout);
+    }
+
+    // Where row 0 of the column's run would lie: before the packed vector
+    // for the lower layout's first column without the diagonal, so it is
+    // counted as an address, which wraps, rather than by pointer
+    // arithmetic, which may not. Only kept rows are read through it.
+    const unsigned char* rowZeroAddress(std::size_t column, std::size_t width) const {
+        return reinterpret_cast<const unsigned char*>(reinterpret_cast<std::uintptr_t>(packed) +
+                                                      rowZero(column) * width);
     }
 };
 

@@ -210,7 +210,7 @@ template <typename Moves, std::size_t width>
 void writeKeptRows(const PageWalk& page, const PanelPlace<width>& panel, std::size_t firstRow, std::size_t endRow) {
     const auto order = static_cast<std::ptrdiff_t>(page.order);
     for (std::size_t j = 0; j < panel.count; ++j) {
-        const unsigned char* zero = page.packed + page.rowZero(panel.first + j) * width;
+        const unsigned char* zero = page.rowZeroAddress(panel.first + j, width);
         const auto rowAt = [zero](std::ptrdiff_t row) { return zero + static_cast<std::size_t>(row) * width; };
         const auto offset = static_cast<std::ptrdiff_t>(panel.lineOffset[j]);
         const std::ptrdiff_t limit = endRow == page.order ? order : static_cast<std::ptrdiff_t>(endRow) - offset;
