@@ -193,9 +193,11 @@ TEST(PackPages, MatchesTheClosedFormsForEveryWidthLayoutAndThreadCount) {
     }
 }
 
-// Each instruction set's walk forced, whatever the size of the output.
+// Each instruction set's streamed walk forced, whatever the size of the
+// output; the portable set's is packPages's own at these sizes, above.
 TEST(PackPages, EveryWalkMatchesTheClosedFormsToo) {
     for (const packpaths::Path& path : packpaths::everyPath()) {
+        if (path.set == tripack::InstructionSet::portable) continue;
         for (const Case& c : everyCase()) {
             checkPlacementsAndThreads(c, [&](const void* full, void* packed, unsigned threads) {
                 tripack::kernels::packPagesOn(path.set, full, packed, c.width, c.order, c.pages, c.layout, threads);
