@@ -7,7 +7,9 @@
 // and without huge-page advice. memcpy16 is memcpy with its destination 16
 // bytes further into its page than the source: glibc's memcpy of large
 // blocks runs at very different speeds for the two placements. The -huge
-// rows run on buffers advised huge pages before their first touch.
+// rows run on buffers advised huge pages before their first touch. pack's
+// sse2 rows force the pack walk's SSE2 lines where the kernel takes wider
+// ones.
 //
 // Row names are direction/type/method/order; tables.py divides each row's
 // median by the reference rows of the same direction, type and order.
@@ -219,6 +221,16 @@ void registerOrder(const std::string& type, std::int32_t n) {
     addWithFresh(pack + "kernel", square, length, [n](const Element* in, Element* out) {
         tripack::packPages(in, out, sizeof(Element), sizeOf(n), 1, tripack::Layout{}, 1);
     });
+#if defined(TRIPACK_HAVE_WIDE_X86)
+    // The streamed walk every x86-64 processor runs, where this one takes a
+    // wider set's.
+    if (n >= smallestHugeOrder && tripack::loadedInstructionSet > tripack::InstructionSet::sse2) {
+        addWarm(pack + "sse2", square, length, [n](const Element* in, Element* out) {
+            tripack::kernels::packPagesOn(tripack::InstructionSet::sse2, in, out, sizeof(Element), sizeOf(n), 1,
+                                          tripack::Layout{}, 1);
+        });
+    }
+#endif
     add(pack + "strided", [=](benchmark::State& s) {
         measure<Element>(s, 2 * square, length,
                          [n](const Element* in, Element* out) { tripack::packStrided(in, 2, out, sizeOf(n)); });

@@ -77,7 +77,7 @@ def markdown(headings, lines):
 
 def kernel_tables(report, command):
     table = rows_by_key(medians(report))
-    methods = [m for m in ["strided", "portable", "walk", "lapack"] if any(m in row for row in table.values())]
+    methods = [m for m in ["sse2", "strided", "portable", "walk", "lapack"] if any(m in row for row in table.values())]
     headings = ["direction", "type", "order", "floor ms", "kernel ÷ floor", "floor-huge ms",
                 "kernel-huge ÷ floor-huge"] + [f"{m} ÷ floor" for m in methods]
     headings += ["memcpy ÷ floor", "stream ÷ floor", "kernel ÷ memcpy"]

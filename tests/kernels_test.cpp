@@ -6,6 +6,7 @@
 // special values through every path.
 #include "kernels/pack_walk.h"
 #include "kernels/strided_walk.h"
+#include "pack_paths.h"
 #include "reference_walks.h"
 #include "reused_storage.h"
 #include "test_data.h"
@@ -18,7 +19,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -50,22 +50,17 @@ std::vector<NamedKernel<Element>> unpackKernels() {
 
 template <typename Element>
 std::vector<NamedKernel<Element>> packKernels() {
-    const auto withStores = [](bool streaming) {
-        return [streaming](const Element* full, Element* packed, std::int32_t order) {
-            tripack::kernels::packPagesWith(full, packed, sizeof(Element), sizeOf(order), 1, tripack::Layout{}, 1,
-                                            streaming);
-        };
-    };
     std::vector<NamedKernel<Element>> kernels = {
-        {"dispatched",
-         [](const Element* full, Element* packed, std::int32_t order) {
+        {"dispatched", [](const Element* full, Element* packed, std::int32_t order) {
              tripack::packPages(full, packed, sizeof(Element), sizeOf(order), 1, tripack::Layout{}, 1);
-         }},
-        {"by columns", withStores(false)},
-    };
-#if defined(TRIPACK_HAVE_SSE2)
-    kernels.push_back({"streaming", withStores(true)});
-#endif
+         }}};
+    for (const packpaths::Path& path : packpaths::everyPath()) {
+        const tripack::InstructionSet set = path.set;
+        kernels.push_back({path.name, [set](const Element* full, Element* packed, std::int32_t order) {
+                               tripack::kernels::packPagesOn(set, full, packed, sizeof(Element), sizeOf(order), 1,
+                                                             tripack::Layout{}, 1);
+                           }});
+    }
     return kernels;
 }
 
@@ -167,7 +162,7 @@ void checkPackKernels() {
         std::vector<Element> expected(static_cast<std::size_t>(tripack::packedLength(n)));
         reference::packBySequentialWalk(full.data(), expected.data(), n);
         for (const auto& kernel : packKernels<Element>()) {
-            for (const std::size_t skew : std::initializer_list<std::size_t>{0, 1, 3}) {
+            for (const std::size_t skew : outputSkewsFor<Element>(n)) {
                 const SkewedBuffer<Element> input = copyToSkewed(full, (skew + 1) % 4);
                 SkewedBuffer<Element> output(expected.size(), skew);
                 kernel.run(input.data, output.data, n);

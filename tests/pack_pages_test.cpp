@@ -1,5 +1,6 @@
 // The general pack kernel against Octave-free index arithmetic.
 #include "kernels/pack_walk.h"
+#include "pack_paths.h"
 #include "reused_storage.h"
 
 #include <gtest/gtest.h>
@@ -192,11 +193,16 @@ TEST(PackPages, MatchesTheClosedFormsForEveryWidthLayoutAndThreadCount) {
     }
 }
 
-TEST(PackPages, StreamingStoresMatchTheClosedFormsToo) {
-    for (const Case& c : everyCase()) {
-        checkPlacementsAndThreads(c, [&](const void* full, void* packed, unsigned threads) {
-            tripack::kernels::packPagesWith(full, packed, c.width, c.order, c.pages, c.layout, threads, true);
-        });
+// Each instruction set's streamed walk forced, whatever the size of the
+// output; the portable set's is packPages's own at these sizes, above.
+TEST(PackPages, EveryWalkMatchesTheClosedFormsToo) {
+    for (const packpaths::Path& path : packpaths::everyPath()) {
+        if (path.set == tripack::InstructionSet::portable) continue;
+        for (const Case& c : everyCase()) {
+            checkPlacementsAndThreads(c, [&](const void* full, void* packed, unsigned threads) {
+                tripack::kernels::packPagesOn(path.set, full, packed, c.width, c.order, c.pages, c.layout, threads);
+            });
+        }
     }
 }
 
@@ -209,18 +215,19 @@ TEST(PackPages, EveryRangeOfTheOutputPacksOnItsOwn) {
             const std::vector<unsigned char> full = pagesOfElements(c);
             const std::vector<unsigned char> expected = expectedPacked(c, full);
             const std::size_t total = expected.size() / width;
-            for (const bool streaming : {false, true}) {
+            for (const packpaths::Path& path : packpaths::everyPath()) {
+                const tripack::kernels::ShareWalk walk = tripack::kernels::shareWalkOf(path.set);
                 for (std::size_t first = 0; first <= total; ++first) {
                     for (std::size_t last = first; last <= total; ++last) {
                         std::vector<unsigned char> packed(expected.size(), guardValue);
                         std::size_t length = 0;
                         tripack::layoutLength(c.order, layout.diagonal, length);
-                        tripack::kernels::packShare(full.data(), packed.data(), width, c.order, length, layout, first,
-                                                    last, streaming);
+                        walk(full.data(), packed.data(), width, c.order, length, layout, first, last);
                         std::vector<unsigned char> wanted(expected.size(), guardValue);
                         std::memcpy(wanted.data() + first * width, expected.data() + first * width,
                                     (last - first) * width);
-                        ASSERT_TRUE(packed == wanted) << describe(c) << ", elements " << first << " to " << last;
+                        ASSERT_TRUE(packed == wanted)
+                            << path.name << ", " << describe(c) << ", elements " << first << " to " << last;
                     }
                 }
             }

@@ -8,9 +8,15 @@
 // that output, not the columns: into shares of equal element count, whichever
 // columns and pages they fall in, since columns of a triangle differ in
 // length; every share starts on a line of the output.
+//
+// Small outputs copy each run with memcpy. Large ones stream out as whole
+// lines, through the line moves of pack_lines.h for the instruction set the
+// module found when it loaded (AVX-512, AVX2 or SSE2; elsewhere the runs are
+// copied as for small outputs).
 #ifndef TRIPACK_PACK_PAGES_H
 #define TRIPACK_PACK_PAGES_H
 
+#include "kernels/pack_lines.h"
 #include "kernels/packed_layout.h"
 #include "kernels/parallel_ranges.h"
 #include "kernels/tunables.h"
@@ -65,9 +71,7 @@ inline std::size_t shareStart(std::size_t index, unsigned parts, std::size_t tot
 // the jumps between columns.
 inline void prefetchRunStart(const unsigned char* from, std::size_t bytes) {
     const std::size_t ahead = std::min(bytes, packReadAheadBytes);
-    for (std::size_t line = 0; line < ahead; line += 64) {
-        _mm_prefetch(reinterpret_cast<const char*>(from + line), _MM_HINT_T0);
-    }
+    for (std::size_t line = 0; line < ahead; line += 64) prefetchToL1(from + line);
 }
 
 // A share's output, written in order as whole aligned lines with
@@ -75,6 +79,7 @@ inline void prefetchRunStart(const unsigned char* from, std::size_t bytes) {
 // is stored: a line streamed in parts costs a read of it where the parts do
 // not meet in time. Only a line the share holds part of (its first and last
 // lines, where it starts or ends inside one) is stored ordinarily.
+template <typename Lines>
 class StreamedOutput {
 public:
     explicit StreamedOutput(unsigned char* first) : next_(first), lineStart_(first) {}
@@ -86,10 +91,8 @@ public:
         from += head;
         bytes -= head;
         for (; bytes >= 64; bytes -= 64, from += 64, next_ += 64) {
-            if (bytes >= packReadAheadBytes + 64) {
-                _mm_prefetch(reinterpret_cast<const char*>(from + packReadAheadBytes), _MM_HINT_T0);
-            }
-            streamLine(from, next_);
+            if (bytes >= packReadAheadBytes + 64) prefetchToL1(from + packReadAheadBytes);
+            Lines::streamLine(from, next_);
         }
         if (offsetInLine() == 0) lineStart_ = next_;
         stage(from, bytes);
@@ -99,15 +102,16 @@ public:
     void finish() {
         const std::size_t staged = offsetInLine();
         if (staged > 0) storeStaged(staged);
-        _mm_sfence();
+        Lines::finish();
     }
 
 private:
     std::size_t offsetInLine() const { return reinterpret_cast<std::uintptr_t>(next_) % 64; }
 
+    // Fewer than 64 bytes, which end at or before the line's end.
     void stage(const unsigned char* from, std::size_t bytes) {
         if (bytes == 0) return;
-        std::memcpy(line_ + offsetInLine(), from, bytes);
+        Lines::copyPart(from, line_ + offsetInLine(), bytes);
         next_ += bytes;
         if (offsetInLine() == 0) {
             storeStaged(64);
@@ -120,13 +124,13 @@ private:
         unsigned char* line = next_ - end;
         const std::size_t from = static_cast<std::size_t>(lineStart_ - line);
         if (from == 0 && end == 64) {
-            streamLine(line_, line);
+            Lines::streamLine(line_, line);
         } else {
-            std::memcpy(lineStart_, line_ + from, end - from);
+            Lines::copyPart(line_ + from, lineStart_, end - from);
         }
     }
 
-    alignas(16) unsigned char line_[64];
+    alignas(64) unsigned char line_[64];
     unsigned char* next_;
     unsigned char* lineStart_;  // the first byte of the current line that this share writes
 };
@@ -184,21 +188,14 @@ TRIPACK_INLINE_RUNS void forEachRun(const unsigned char* full, std::size_t width
     }
 }
 
-// Writes output elements first .. last - 1 of all the pages' packed vectors,
-// each page `length` elements long.
-inline void packShare(const unsigned char* full, unsigned char* packed, std::size_t width, std::size_t order,
-                      std::size_t length, Layout layout, std::size_t first, std::size_t last, bool streaming) {
-    if (first >= last) return;
-#if defined(TRIPACK_HAVE_SSE2)
-    if (streaming) {
-        StreamedOutput output(packed + first * width);
-        forEachRun(full, width, order, length, layout, first, last,
-                   [&](const unsigned char* from, std::size_t bytes) { output.append(from, bytes); });
-        output.finish();
-        return;
-    }
-#endif
-    static_cast<void>(streaming);
+// How a share writes output elements first .. last - 1 of all the pages'
+// packed vectors, each page `length` elements long.
+using ShareWalk = void (*)(const unsigned char* full, unsigned char* packed, std::size_t width, std::size_t order,
+                           std::size_t length, Layout layout, std::size_t first, std::size_t last);
+
+// Each run copied whole, with ordinary stores.
+inline void copyShare(const unsigned char* full, unsigned char* packed, std::size_t width, std::size_t order,
+                      std::size_t length, Layout layout, std::size_t first, std::size_t last) {
     unsigned char* to = packed + first * width;
     forEachRun(full, width, order, length, layout, first, last, [&](const unsigned char* from, std::size_t bytes) {
         std::memcpy(to, from, bytes);
@@ -206,27 +203,70 @@ inline void packShare(const unsigned char* full, unsigned char* packed, std::siz
     });
 }
 
-// packPages with the choice of stores made by the caller.
-inline void packPagesWith(const void* full, void* packed, std::size_t width, std::size_t order, std::size_t pages,
-                          Layout layout, unsigned threads, bool streaming) {
+#if defined(TRIPACK_HAVE_SSE2)
+template <typename Lines>
+void streamShare(const unsigned char* full, unsigned char* packed, std::size_t width, std::size_t order,
+                 std::size_t length, Layout layout, std::size_t first, std::size_t last) {
+    StreamedOutput<Lines> output(packed + first * width);
+    forEachRun(full, width, order, length, layout, first, last,
+               [&](const unsigned char* from, std::size_t bytes) { output.append(from, bytes); });
+    output.finish();
+}
+#endif
+
+#if defined(TRIPACK_HAVE_WIDE_X86)
+TRIPACK_AVX2_WALK inline void streamShareAvx2(const unsigned char* full, unsigned char* packed, std::size_t width,
+                                              std::size_t order, std::size_t length, Layout layout, std::size_t first,
+                                              std::size_t last) {
+    streamShare<Avx2PackLines>(full, packed, width, order, length, layout, first, last);
+}
+TRIPACK_AVX512_WALK inline void streamShareAvx512(const unsigned char* full, unsigned char* packed, std::size_t width,
+                                                  std::size_t order, std::size_t length, Layout layout,
+                                                  std::size_t first, std::size_t last) {
+    streamShare<Avx512PackLines>(full, packed, width, order, length, layout, first, last);
+}
+#endif
+
+// The streamed walk of an instruction set the build has; the copying one
+// for any other, and for the portable set on every processor.
+inline ShareWalk shareWalkOf(InstructionSet set) {
+    switch (set) {
+#if defined(TRIPACK_HAVE_WIDE_X86)
+        case InstructionSet::avx512: return streamShareAvx512;
+        case InstructionSet::avx2: return streamShareAvx2;
+#endif
+#if defined(TRIPACK_HAVE_SSE2)
+        case InstructionSet::sse2: return streamShare<Sse2PackLines>;
+#endif
+        default: return copyShare;
+    }
+}
+
+// packPages on the walk of `set`, for the tests and benchmarks to take
+// each one the processor runs.
+inline void packPagesOn(InstructionSet set, const void* full, void* packed, std::size_t width, std::size_t order,
+                        std::size_t pages, Layout layout, unsigned threads) {
     std::size_t length = 0;
     layoutLength(order, layout.diagonal, length);
     const std::size_t total = length * pages;
+    if (total == 0) return;
+    const ShareWalk walk = shareWalkOf(set);
     const auto* from = static_cast<const unsigned char*>(full);
     auto* to = static_cast<unsigned char*>(packed);
     // No share is smaller than a line.
     const std::size_t lines = total * width / 64;
     const unsigned threadCount = threads < fillThreadLimit ? threads : fillThreadLimit;
     if (threadCount <= 1 || lines < 2) {
-        packShare(from, to, width, order, length, layout, 0, total, streaming);
+        walk(from, to, width, order, length, layout, 0, total);
         return;
     }
     const auto shares =
         static_cast<unsigned>(std::min<std::size_t>(std::size_t{threadCount} * packSharesPerThread, lines));
     const unsigned workers = std::min(threadCount, shares);
     const auto packOneShare = [=](unsigned share) {
-        packShare(from, to, width, order, length, layout, shareStart(share, shares, total, to, width),
-                  shareStart(share + 1, shares, total, to, width), streaming);
+        const std::size_t first = shareStart(share, shares, total, to, width);
+        const std::size_t last = shareStart(share + 1, shares, total, to, width);
+        if (first < last) walk(from, to, width, order, length, layout, first, last);
     };
     // Worker k packs share k, then whichever shares are left, one at a time.
     std::atomic<unsigned> nextShare{workers};
@@ -250,7 +290,8 @@ inline void packPages(const void* full, void* packed, std::size_t width, std::si
     // Past about the size of the last-level cache, the read of each output
     // line that an ordinary store costs is traffic that nothing reuses.
     const bool streaming = length * pages * width >= packStreamingBytes;
-    kernels::packPagesWith(full, packed, width, order, pages, layout, threads, streaming);
+    kernels::packPagesOn(streaming ? loadedInstructionSet : InstructionSet::portable, full, packed, width, order, pages,
+                         layout, threads);
 }
 
 }  // namespace tripack

@@ -56,8 +56,11 @@ inline constexpr std::size_t unpackClaimsPerThread = 4;
 inline constexpr std::size_t packStreamingBytes = TRIPACK_PACK_STREAMING_BYTES;
 
 // How far ahead of its copy a packed run reads, and how much of the next run.
-// kernel_bench pack/double/kernel/4096: 1024 bytes took 1.04 of the floor against 1.14 for 512.
-inline constexpr std::size_t packReadAheadBytes = 1024;
+// kernel_bench pack/double/kernel/2048, medians of 9: 1024 bytes took 0.92 of the floor, 512 1.04, 2048 1.20.
+#ifndef TRIPACK_PACK_READ_AHEAD_BYTES
+#define TRIPACK_PACK_READ_AHEAD_BYTES (std::size_t{1024})
+#endif
+inline constexpr std::size_t packReadAheadBytes = TRIPACK_PACK_READ_AHEAD_BYTES;
 
 // Packing threads take this many shares of the output each, on average.
 // pages_bench pack/double/upper-t8/8192: 0.30 of one thread's memcpy with 8 shares each.
