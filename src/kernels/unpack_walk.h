@@ -9,8 +9,8 @@
 // layout, every diagonal element is `diagonalValue`, `width` bytes.
 //
 // Every layout of the widths unpackWalksBands names takes the band walk of
-// unpack_bands.h, with the moves of unpack_moves.h for the instruction set
-// the module found when it loaded (AVX-512, AVX2 or SSE2 where the output
+// unpack_bands.h, with the moves of unpack_moves.h and unpack_wide_moves.h
+// for the instruction set the module found when it loaded (AVX-512, AVX2 or SSE2 where the output
 // lies on the elements' grid, NEON on ARM64, the portable ones elsewhere);
 // the other widths take the panel walk of unpack_panels.h, with SSE2's
 // moves on any x86-64 set.
@@ -26,6 +26,7 @@
 #include "kernels/parallel_ranges.h"
 #include "kernels/unpack_bands.h"
 #include "kernels/unpack_panels.h"
+#include "kernels/unpack_wide_moves.h"
 
 #include <algorithm>
 #include <atomic>
