@@ -288,9 +288,8 @@ void registerOrder(const std::string& type, std::int32_t n) {
     }
 }
 
-// Unpacking one- and two-byte elements: the kernel against its floor and
-// memcpy, and both walks, each forced, on the instruction set the module
-// loads with.
+// Unpacking one- and two-byte elements: the kernel against its floor, and
+// memcpy.
 template <typename Element>
 void registerNarrowOrder(const std::string& type, std::int32_t n) {
     const std::size_t length = static_cast<std::size_t>(tripack::packedLength(n));
@@ -314,22 +313,6 @@ void registerNarrowOrder(const std::string& type, std::int32_t n) {
     });
     addWarm("kernel", [n](const Element* in, Element* out) {
         tripack::unpackPages(in, out, sizeof(Element), sizeOf(n), 1, tripack::Layout{}, false, nullptr, 1);
-    });
-    constexpr std::size_t width = sizeof(Element);
-    const auto page = [n](const Element* in, Element* out) {
-        return tripack::pagewalk::PageWalk{reinterpret_cast<const unsigned char*>(in),
-                                           reinterpret_cast<unsigned char*>(out),
-                                           sizeOf(n),
-                                           tripack::Layout{},
-                                           0,
-                                           nullptr};
-    };
-    addWarm("bands", [length, page](const Element* in, Element* out) {
-        tripack::pagewalk::unpackBands<width>(tripack::pagewalk::bandRunnerOf<width>(tripack::loadedInstructionSet),
-                                              page(in, out), length, 1, 1);
-    });
-    addWarm("panels", [length, page](const Element* in, Element* out) {
-        tripack::pagewalk::unpackPanelsOn<width>(tripack::loadedInstructionSet, page(in, out), length, 1, 1);
     });
 }
 

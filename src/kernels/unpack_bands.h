@@ -106,10 +106,12 @@ private:
         // once the stores that staged them have reached the cache.
         std::size_t staged = 0;
         bool pending = false;
+        if (unpackPrefetchesNextBlock(width) && endRow < rows.end)
+            prefetchNextBlock(firstStream, count, endRow, rows.end);
         std::size_t row = firstRow;
         for (; row < endRow; row += line) {
             const std::size_t tileEnd = std::min(row + line, endRow);
-            const std::size_t ahead = row + unpackPrefetchLines * line;
+            const std::size_t ahead = row + unpackPrefetchLines(width) * line;
             if (ahead < endRow) {
                 for (std::size_t j = firstStream; j < line + count; ++j) prefetchToL1(runs_[j] + ahead * width);
             }
@@ -135,6 +137,17 @@ private:
                 writeColumnLines<Moves, width>(rowAt, output(column), static_cast<Signed>(row) - lead(column),
                                                static_cast<Signed>(order_), static_cast<Signed>(order_));
             }
+        }
+    }
+
+    // Rows endRow .. of the streams, a block of them, into L2: the band
+    // takes them after the other bands of its group, and its streams are
+    // too many for the hardware to follow.
+    void prefetchNextBlock(std::size_t firstStream, std::size_t count, std::size_t endRow, std::size_t rowsEnd) const {
+        const std::size_t bytes = (std::min(endRow + unpackBandBlockRows, rowsEnd) - endRow) * width;
+        for (std::size_t j = firstStream; j < line + count; ++j) {
+            prefetchBytes(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(runs_[j]) + endRow * width),
+                          bytes);
         }
     }
 
