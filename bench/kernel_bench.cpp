@@ -47,7 +47,7 @@ namespace {
 // Each type also runs the order whose columns start half a line into their
 // lines, one by one.
 const std::int32_t orders[] = {16, 64, 256, 1024, 2047, 2048, 4095, 4096, 8191, 8192, 16383, 16384};
-constexpr std::int32_t halfLineOrder(std::size_t width) { return width == 4 ? 4104 : 4100; }
+constexpr std::int32_t halfLineOrder(std::size_t width) { return static_cast<std::int32_t>(4096 + 32 / width); }
 // The warm rows on huge pages, from this order on.
 constexpr std::int32_t smallestHugeOrder = 2048;
 // The sequential unpack walk takes minutes at the largest orders.
@@ -173,6 +173,17 @@ void measureFresh(benchmark::State& state, std::size_t inputCount, std::size_t o
                             static_cast<std::int64_t>(outputCount * sizeof(Element)));
 }
 
+#if defined(TRIPACK_HAVE_SSE2)
+// The unpack floor of `length` packed elements and `square` full ones.
+template <typename Element>
+auto unpackFloorOf(std::size_t length, std::size_t square) {
+    return [length, square](const Element* in, Element* out) {
+        floormoves::unpackFloor(reinterpret_cast<const unsigned char*>(in), length * sizeof(Element),
+                                reinterpret_cast<unsigned char*>(out), square * sizeof(Element), 1);
+    };
+}
+#endif
+
 template <typename Element>
 void registerOrder(const std::string& type, std::int32_t n) {
     const std::size_t length = static_cast<std::size_t>(tripack::packedLength(n));
@@ -245,10 +256,7 @@ void registerOrder(const std::string& type, std::int32_t n) {
 
     const std::string unpack = "unpack/" + type + "/";
 #if defined(TRIPACK_HAVE_SSE2)
-    addWarm(unpack + "floor", length, square, [length, square](const Element* in, Element* out) {
-        floormoves::unpackFloor(reinterpret_cast<const unsigned char*>(in), length * sizeof(Element),
-                                reinterpret_cast<unsigned char*>(out), square * sizeof(Element), 1);
-    });
+    addWarm(unpack + "floor", length, square, unpackFloorOf<Element>(length, square));
 #endif
     addWithFresh(unpack + "memcpy", square, square, copy(square));
     addShifted(unpack + "memcpy16", square);
@@ -292,15 +300,47 @@ void registerOrder(const std::string& type, std::int32_t n) {
     }
 }
 
+// Unpacking one- and two-byte elements: the kernel against its floor, and
+// memcpy.
+template <typename Element>
+void registerNarrowOrder(const std::string& type, std::int32_t n) {
+    const std::size_t length = static_cast<std::size_t>(tripack::packedLength(n));
+    const std::size_t square = squareOf(n);
+    const std::string unpack = "unpack/" + type + "/";
+    const auto addWarm = [&](const std::string& name, auto run) {
+        benchsupport::addRow(unpack + name, sizeOf(n),
+                             [=](benchmark::State& s) { measure<Element>(s, length, square, run); });
+        if (n < smallestHugeOrder) return;
+        benchsupport::addRow(unpack + name + "-huge", sizeOf(n), [=](benchmark::State& s) {
+            measure<Element>(s, length, square, run, benchsupport::Placement::onAdvisedHugePage);
+        });
+    };
+#if defined(TRIPACK_HAVE_SSE2)
+    addWarm("floor", unpackFloorOf<Element>(length, square));
+#endif
+    benchsupport::addRow(unpack + "memcpy", sizeOf(n), [=](benchmark::State& s) {
+        measure<Element>(s, square, square, [square](const Element* from, Element* to) {
+            std::memcpy(to, from, square * sizeof(Element));
+        });
+    });
+    addWarm("kernel", [n](const Element* in, Element* out) {
+        tripack::unpackPages(in, out, sizeof(Element), sizeOf(n), 1, tripack::Layout{}, false, nullptr, 1);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     for (const std::int32_t n : orders) {
         registerOrder<float>("single", n);
         registerOrder<double>("double", n);
+        registerNarrowOrder<std::uint8_t>("int8", n);
+        registerNarrowOrder<std::uint16_t>("int16", n);
         if (n == 4096) {
             registerOrder<float>("single", halfLineOrder(sizeof(float)));
             registerOrder<double>("double", halfLineOrder(sizeof(double)));
+            registerNarrowOrder<std::uint8_t>("int8", halfLineOrder(1));
+            registerNarrowOrder<std::uint16_t>("int16", halfLineOrder(2));
         }
     }
     return benchsupport::runRows(argc, argv);

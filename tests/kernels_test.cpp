@@ -1,9 +1,10 @@
 // The width-named modules' kernels, the page walks on one page of the upper
 // layout and the strided walks, against the sequential walks, bit for bit:
-// every path of each, all small orders, odd orders around the panel, chunk
-// and line sizes, both element types, outputs at every element offset
-// within a cache line and inputs off the 16-byte grid, strided inputs, and
-// special values through every path.
+// every path of each, all small orders, odd orders around the band, block,
+// panel, chunk and line sizes, both floating-point types (and for unpacking
+// 8- and 16-bit elements through every bit pattern), outputs at every
+// element offset within a cache line and inputs off the 16-byte grid,
+// strided inputs, and special values through every path.
 #include "kernels/pack_walk.h"
 #include "kernels/strided_walk.h"
 #include "pack_paths.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -145,10 +147,23 @@ std::vector<std::size_t> outputSkewsFor(std::int32_t n) {
     return skews;
 }
 
+// Floating-point elements distinct; 8- and 16-bit ones through every bit
+// pattern (an odd multiple of the index), in an order no column repeats.
+template <typename Element>
+std::vector<Element> packedValues(std::int64_t count) {
+    if constexpr (std::is_floating_point_v<Element>) {
+        return testdata::distinctValues<Element>(count);
+    } else {
+        std::vector<Element> values(static_cast<std::size_t>(count));
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<Element>(i * 0x9E37u);
+        return values;
+    }
+}
+
 template <typename Element>
 void checkUnpackKernels() {
     for (const std::int32_t n : ordersToCheck()) {
-        const auto packed = testdata::distinctValues<Element>(tripack::packedLength(n));
+        const auto packed = packedValues<Element>(tripack::packedLength(n));
         for (const auto& kernel : unpackKernels<Element>()) {
             expectUnpackedLikeTheWalk(packed, n, kernel.run, kernel.name, outputSkewsFor<Element>(n));
         }
@@ -175,6 +190,8 @@ void checkPackKernels() {
 
 TEST(PackedKernels, UnpackSingleMatchesTheSequentialWalk) { checkUnpackKernels<float>(); }
 TEST(PackedKernels, UnpackDoubleMatchesTheSequentialWalk) { checkUnpackKernels<double>(); }
+TEST(PackedKernels, UnpackBytesMatchTheSequentialWalk) { checkUnpackKernels<std::uint8_t>(); }
+TEST(PackedKernels, UnpackShortsMatchTheSequentialWalk) { checkUnpackKernels<std::uint16_t>(); }
 TEST(PackedKernels, PackSingleMatchesTheSequentialWalk) { checkPackKernels<float>(); }
 TEST(PackedKernels, PackDoubleMatchesTheSequentialWalk) { checkPackKernels<double>(); }
 

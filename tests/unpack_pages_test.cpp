@@ -1,6 +1,6 @@
 // The general unpack kernel against Octave-free index arithmetic, on every
 // path the build has: every element width and layout, Hermitian mirrors,
-// orders around the walk's line, panel and chunk sizes, several pages and
+// orders around the walk's line, band, group and block sizes, several pages and
 // threads, outputs at several offsets within a line, and bit patterns a
 // floating-point move would change.
 #include "reused_storage.h"
@@ -149,14 +149,14 @@ struct SkewedBytes {
 // of many bands.
 std::vector<std::size_t> ordersFor(std::size_t width) {
     const std::size_t line = 64 / width;
-    const std::size_t widerPanel = 512 / width;
+    const std::size_t wideColumns = 512 / width;
     const std::size_t chunk = 64;
     std::vector<std::size_t> orders{0, 1, 2, 3, 4, 5, 8, 13};
-    for (const std::size_t size : {line, tripack::unpackBandLines(width) * line, 256 / width, widerPanel, chunk}) {
+    for (const std::size_t size : {line, tripack::unpackBandLines(width) * line, 256 / width, wideColumns, chunk}) {
         for (const std::size_t n : {size - 1, size, size + 1}) orders.push_back(n);
     }
     orders.push_back(chunk + line + 1);
-    orders.push_back(std::max(widerPanel, chunk) + 256 / width + line + 3);
+    orders.push_back(std::max(wideColumns, chunk) + 256 / width + line + 3);
     std::sort(orders.begin(), orders.end());
     orders.erase(std::unique(orders.begin(), orders.end()), orders.end());
     return orders;
@@ -164,7 +164,8 @@ std::vector<std::size_t> ordersFor(std::size_t width) {
 
 // Output offsets in bytes: the start of a line, one element in, the last
 // element of a line, and, past one byte, one off the element grid; beyond
-// two panels, where the columns already start at every offset, two of them.
+// 1024 bytes of columns, where the columns already start at every offset,
+// two of them.
 std::vector<std::size_t> skewsFor(std::size_t width, std::size_t order) {
     if (order * width > 1024) return {width, 64 - width};
     std::vector<std::size_t> skews{0, width, 64 - width};
@@ -210,7 +211,7 @@ TEST(UnpackPages, MatchesTheIndexArithmeticForEveryWidthAndLayout) {
     }
 }
 
-// More threads than panels, fewer pages than threads, and ranges that end
+// More threads than bands, fewer pages than threads, and ranges that end
 // inside a page: every split gives the same bits.
 TEST(UnpackPages, GivesTheSameBitsOnAnyThreadCount) {
     struct Case {
@@ -226,10 +227,10 @@ TEST(UnpackPages, GivesTheSameBitsOnAnyThreadCount) {
     }
 }
 
-// Orders of many bands or panels, on several pages so that even one thread
+// Orders of many bands, on several pages so that even one thread
 // walks them in groups: full groups and a shorter last one, several blocks
 // of rows and a last block shorter than a line, for every width.
-TEST(UnpackPages, WalksGroupsOfPanelsBlockByBlock) {
+TEST(UnpackPages, WalksGroupsOfBandsBlockByBlock) {
     struct Case {
         std::size_t width;
         std::size_t order;

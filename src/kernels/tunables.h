@@ -13,9 +13,14 @@ namespace tripack {
 // kernel_bench unpack/float/kernel/8192: one line took 0.73-0.97 of two; unpack/double/kernel/8192: two took 0.83-0.92
 // of one.
 constexpr std::size_t unpackBandLines(std::size_t width) { return width < 8 ? 1 : 2; }
-// Each band stream prefetched this many lines of rows ahead.
+// Each band stream prefetched this many lines of rows ahead, within a block
+// of rows: one for one- and two-byte elements, whose blocks are 4 and 8
+// lines long.
 // kernel_bench unpack/double/kernel/8192: 4 took 0.93-0.96 of 2 and 0.86-0.96 of 8 (float 0.93-0.98, 0.82-0.94).
-inline constexpr std::size_t unpackPrefetchLines = 4;
+constexpr std::size_t unpackPrefetchLines(std::size_t width) { return width < 4 ? 1 : 4; }
+// Whether a band's streams are prefetched into L2 a block of rows ahead.
+// kernel_bench unpack/int8/kernel/8192, 16384: with one line ahead, 0.63-0.64 of 4 lines without; int16 0.57-0.71.
+constexpr bool unpackPrefetchesNextBlock(std::size_t width) { return width < 4; }
 
 // Unpacking walks groups of this many bands a block of this many rows at a
 // time.
@@ -23,28 +28,7 @@ inline constexpr std::size_t unpackPrefetchLines = 4;
 inline constexpr std::size_t unpackGroupBands = 8;
 inline constexpr std::size_t unpackBandBlockRows = 256;
 
-// Elements of these widths take the bands; the others the panels of whole
-// columns.
-// probe of unpackPages, 4 KiB pages, against the panels: 2 bytes 1.13-1.46 at 4095-8192, 1 byte 1.11-1.26 at 8192.
-constexpr bool unpackWalksBands(std::size_t width) { return width >= 4; }
-// The panels: output columns this many bytes wide.
-// kernel_bench unpack/double/kernel/16384: 512 took 345 ms against 374 for 256 and 382 for 1024.
-inline constexpr std::size_t unpackPanelBytes = 512;
-// Staged this many rows at a time.
-// kernel_bench unpack/double/kernel/8192: 64 took 98 ms against 107 for 128 and 107 for 192.
-inline constexpr std::size_t unpackChunkRows = 64;
-// With the packed runs this many rows ahead prefetched into L2.
-// kernel_bench unpack/double/kernel/8192: two chunks took 98 ms against 109 for four.
-inline constexpr std::size_t unpackPrefetchRowsAhead = 2 * unpackChunkRows;
-// Neighbouring panels in groups of up to this many columns (their carried
-// lines fill 32 KB), a block of this many rows at a time.
-// kernel_bench unpack/double/kernel/16384: groups took 0.61-0.64 of the time panel by panel.
-inline constexpr std::size_t unpackGroupColumns = 512;
-// kernel_bench unpack/double/kernel/8192: 256 rows measured no slower than 128 or 512.
-inline constexpr std::size_t unpackPanelBlockRows = 256;
-
-// Unpacking threads have about this many ranges of bands or groups of panels
-// each to claim.
+// Unpacking threads have about this many ranges of bands each to claim.
 // pages_bench unpack/double/upper-t8/8192: 0.50 of one thread's memcpy with 4 claims each.
 inline constexpr std::size_t unpackClaimsPerThread = 4;
 

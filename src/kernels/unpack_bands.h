@@ -9,7 +9,7 @@
 //     column behind the line that column carries from the band before, and
 //     stored from there as whole lines;
 //   - the band's own diagonal block goes through a strip per band column,
-//     between the rows before and after it.
+//     between the rows before and after it (unpack_band_strips.h).
 // Every output line is stored once, by one band: a line that lies inside
 // its column whole with a non-temporal store (storeLine of the path's
 // moves), a line shared with the next column with ordinary ones. A column
@@ -21,6 +21,7 @@
 
 #include "kernels/packed_layout.h"
 #include "kernels/tunables.h"
+#include "kernels/unpack_band_strips.h"
 #include "kernels/unpack_moves.h"
 #include "kernels/unpack_page.h"
 #include "kernels/vector_support.h"
@@ -33,25 +34,14 @@
 namespace tripack {
 namespace pagewalk {
 
-template <std::size_t width>
-struct Band {
-    static constexpr std::size_t line = lineBytes / width;
-    static constexpr std::size_t columns = unpackBandLines(width) * line;
-    // A mirrored column's strip: the carried line, then the band's rows.
-    static constexpr std::size_t mirrorStrip = line + columns;
-    // A band column's strip: the line before the diagonal block, the block,
-    // and the line after it.
-    static constexpr std::size_t diagonalStrip = line + columns + line;
-};
-
 // The walk of one page's bands firstBand .. endBand - 1.
 template <typename Moves, std::size_t width>
-class BandWalk {
+class BandWalk : BandStrips<Moves, width> {
 public:
     static constexpr std::size_t line = Band<width>::line;
     static constexpr std::size_t columns = Band<width>::columns;
 
-    explicit BandWalk(const PageWalk& page) : page_(page), order_(page.order) {}
+    explicit BandWalk(const PageWalk& page) : BandStrips<Moves, width>(page) {}
 
     void walk(std::size_t firstBand, std::size_t endBand) {
         for (std::size_t band = firstBand; band < endBand; band += unpackGroupBands) {
@@ -60,42 +50,21 @@ public:
     }
 
 private:
-    using Signed = std::ptrdiff_t;
+    using Strips = BandStrips<Moves, width>;
+    using Strips::lead;
+    using Strips::order_;
+    using Strips::output;
+    using Strips::page_;
+    using Strips::runs_;
+    using Strips::selectBand;
+    using Strips::stageColumnRows;
+    using Strips::tileRows;
+    using Strips::writeDiagonalBlock;
+    using Strips::writeStrip;
+    using typename Strips::Rows;
+    using typename Strips::Signed;
     static constexpr std::size_t mirrorStripBytes = Band<width>::mirrorStrip * width;
-    static constexpr std::size_t diagonalStripBytes = Band<width>::diagonalStrip * width;
     using MirrorStrips = unsigned char[line][mirrorStripBytes];
-
-    // Rows before a tile's first at which a column's lines start.
-    Signed lead(std::size_t column) const {
-        return static_cast<Signed>(reinterpret_cast<std::uintptr_t>(output(column)) % lineBytes / width);
-    }
-    unsigned char* output(std::size_t column) const { return page_.full + column * order_ * width; }
-    const unsigned char* run(std::size_t column) const { return page_.rowZeroAddress(column, width); }
-
-    // Line starts below which a strip's lines are whole, where its rows end
-    // at `end`.
-    Signed lineLimit(std::size_t end) const {
-        return end == order_ ? static_cast<Signed>(order_) : static_cast<Signed>(end - line + 1);
-    }
-
-    // The rows of a band's tiles: upper, those above it; lower, below.
-    struct Rows {
-        std::size_t begin;
-        std::size_t end;
-    };
-    Rows tileRows(std::size_t first) const {
-        const std::size_t count = std::min(columns, order_ - first);
-        return page_.upper() ? Rows{0, first} : Rows{first + count, order_};
-    }
-
-    // The streams of the band at `first`: the line of columns before it
-    // (whose rows start each mirrored column's first line), then its own.
-    std::size_t selectBand(std::size_t first) {
-        const std::size_t count = std::min(columns, order_ - first);
-        const std::size_t before = first > 0 ? line : 0;
-        for (std::size_t j = line - before; j < line + count; ++j) runs_[j] = run(first + j - line);
-        return count;
-    }
 
     // The bands of a group take their tiles a block of rows at a time, each
     // band in turn: the mirrored lines of a block go to the same output
@@ -137,10 +106,12 @@ private:
         // once the stores that staged them have reached the cache.
         std::size_t staged = 0;
         bool pending = false;
+        if (unpackPrefetchesNextBlock(width) && endRow < rows.end)
+            prefetchNextBlock(firstStream, count, endRow, rows.end);
         std::size_t row = firstRow;
         for (; row < endRow; row += line) {
             const std::size_t tileEnd = std::min(row + line, endRow);
-            const std::size_t ahead = row + unpackPrefetchLines * line;
+            const std::size_t ahead = row + unpackPrefetchLines(width) * line;
             if (ahead < endRow) {
                 for (std::size_t j = firstStream; j < line + count; ++j) prefetchToL1(runs_[j] + ahead * width);
             }
@@ -166,6 +137,17 @@ private:
                 writeColumnLines<Moves, width>(rowAt, output(column), static_cast<Signed>(row) - lead(column),
                                                static_cast<Signed>(order_), static_cast<Signed>(order_));
             }
+        }
+    }
+
+    // Rows endRow .. of the streams, a block of them, into L2: the band
+    // takes them after the other bands of its group, and its streams are
+    // too many for the hardware to follow.
+    void prefetchNextBlock(std::size_t firstStream, std::size_t count, std::size_t endRow, std::size_t rowsEnd) const {
+        const std::size_t bytes = (std::min(endRow + unpackBandBlockRows, rowsEnd) - endRow) * width;
+        for (std::size_t j = firstStream; j < line + count; ++j) {
+            prefetchBytes(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(runs_[j]) + endRow * width),
+                          bytes);
         }
     }
 
@@ -247,60 +229,7 @@ private:
         for (std::size_t k = 0; k < tileEnd - row; ++k) writeStrip(mirror[k], first, first + count, row + k);
     }
 
-    // The lines of `column` that a strip of rows first - line .. end - 1
-    // completes, from the first that starts at or after `first` - line.
-    void writeStrip(const unsigned char* strip, std::size_t first, std::size_t end, std::size_t column) {
-        const auto rowAt = [strip, first](Signed r) {
-            return strip + static_cast<std::size_t>(r - static_cast<Signed>(first) + static_cast<Signed>(line)) * width;
-        };
-        writeColumnLines<Moves, width>(rowAt, output(column), static_cast<Signed>(first) - lead(column), lineLimit(end),
-                                       static_cast<Signed>(order_));
-    }
-
-    // Each band column through its strip: the line of rows above the block,
-    // the block, and for the lower layout the first line of straight rows
-    // below it.
-    void writeDiagonalBlock(std::size_t first, std::size_t count) {
-        const std::size_t blockEnd = first + count;
-        const std::size_t end = page_.upper() ? blockEnd : std::min(blockEnd + line, order_);
-        for (std::size_t j = 0; j < count; ++j) {
-            const std::size_t column = first + j;
-            unsigned char* strip = diagonal_[j];
-            if (first > 0 && page_.upper()) std::memcpy(strip, runs_[line + j] + (first - line) * width, lineBytes);
-            const std::size_t blockFrom = first > 0 && !page_.upper() ? first - line : first;
-            stageColumnRows(first, column, blockFrom, blockEnd, strip);
-            if (end > blockEnd) {
-                std::memcpy(strip + (line + count) * width, runs_[line + j] + blockEnd * width,
-                            (end - blockEnd) * width);
-            }
-            writeStrip(strip, first, end, column);
-        }
-    }
-
-    // Rows from .. end - 1 (first - line .. first + count - 1 at most) of
-    // `column` into its strip: the rows it keeps in one run, the others
-    // element by element from the streams of the columns that keep them.
-    void stageColumnRows(std::size_t first, std::size_t column, std::size_t from, std::size_t end,
-                         unsigned char* strip) const {
-        const std::size_t keptBegin = std::clamp(storedRowBegin(column, page_.layout), from, end);
-        const std::size_t keptEnd = std::clamp(storedRowEnd(column, order_, page_.layout), keptBegin, end);
-        const auto staged = [strip, first](std::size_t row) { return strip + (line + row - first) * width; };
-        std::memcpy(staged(keptBegin), run(column) + keptBegin * width, (keptEnd - keptBegin) * width);
-        for (std::size_t row = from; row < end; ++row) {
-            if (row >= keptBegin && row < keptEnd) continue;
-            if (row == column) {
-                std::memcpy(staged(row), page_.diagonalValue, width);
-            } else {
-                copyElement<width>(runs_[line + row - first] + column * width, staged(row), page_.flip);
-            }
-        }
-    }
-
-    const PageWalk page_;
-    const std::size_t order_;
-    const unsigned char* runs_[Band<width>::line + columns] = {};
     alignas(64) MirrorStrips mirror_[2];
-    alignas(64) unsigned char diagonal_[columns][diagonalStripBytes];
 };
 
 }  // namespace pagewalk

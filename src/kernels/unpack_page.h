@@ -1,4 +1,4 @@
-// What both unpack walks know of a page: where it lies and how its columns
+// What the unpack walk knows of a page: where it lies and how its columns
 // are kept, and how an output column's lines are stored.
 #ifndef TRIPACK_UNPACK_PAGE_H
 #define TRIPACK_UNPACK_PAGE_H

@@ -8,24 +8,21 @@
 // of each element of a separate imaginary array. Without the diagonal in the
 // layout, every diagonal element is `diagonalValue`, `width` bytes.
 //
-// Every layout of the widths unpackWalksBands names takes the band walk of
-// unpack_bands.h, with the moves of unpack_moves.h for the instruction set
+// Every width and layout takes the band walk of unpack_bands.h, with the
+// moves of unpack_moves.h and unpack_wide_moves.h for the instruction set
 // the module found when it loaded (AVX-512, AVX2 or SSE2 where the output
-// lies on the elements' grid, NEON on ARM64, the portable ones elsewhere);
-// the other widths take the panel walk of unpack_panels.h, with SSE2's
-// moves on any x86-64 set.
+// lies on the elements' grid, NEON on ARM64, the portable ones elsewhere).
 //
-// Threads take ranges of a page's bands, of about equal work, or groups of
-// panels, from a shared count; every range writes the same output elements
-// whichever thread takes it, so the result is the same for any thread
-// count.
+// Threads take ranges of a page's bands, of about equal work, from a shared
+// count; every range writes the same output elements whichever thread takes
+// it, so the result is the same for any thread count.
 #ifndef TRIPACK_UNPACK_PAGES_H
 #define TRIPACK_UNPACK_PAGES_H
 
 #include "kernels/packed_layout.h"
 #include "kernels/parallel_ranges.h"
 #include "kernels/unpack_bands.h"
-#include "kernels/unpack_panels.h"
+#include "kernels/unpack_wide_moves.h"
 
 #include <algorithm>
 #include <atomic>
@@ -125,22 +122,6 @@ void unpackBands(BandRunner runner, const PageWalk& page, std::size_t length, st
     });
 }
 
-// The panel walk of an instruction set: SSE2's moves for every x86-64 set.
-template <std::size_t width>
-void unpackPanelsOn(InstructionSet set, const PageWalk& page, std::size_t length, std::size_t pages, unsigned threads) {
-    switch (set) {
-#if defined(TRIPACK_HAVE_SSE2)
-        case InstructionSet::avx512:
-        case InstructionSet::avx2:
-        case InstructionSet::sse2: unpackPanels<Sse2PageMoves<width>, width>(page, length, pages, threads); return;
-#endif
-#if defined(TRIPACK_HAVE_NEON)
-        case InstructionSet::neon: unpackPanels<NeonPageMoves<width>, width>(page, length, pages, threads); return;
-#endif
-        default: unpackPanels<PortablePageMoves<width>, width>(page, length, pages, threads);
-    }
-}
-
 // The walk of one instruction set, on the portable one where the output
 // does not lie on the elements' grid, which the streamed lines need.
 struct SetPath {
@@ -150,11 +131,7 @@ struct SetPath {
         const bool streams = set != InstructionSet::portable && set != InstructionSet::neon;
         const bool onGrid = reinterpret_cast<std::uintptr_t>(page.full) % std::min<std::size_t>(width, 16) == 0;
         const InstructionSet taken = streams && !onGrid ? InstructionSet::portable : set;
-        if constexpr (unpackWalksBands(width)) {
-            unpackBands<width>(bandRunnerOf<width>(taken), page, length, pages, threads);
-        } else {
-            unpackPanelsOn<width>(taken, page, length, pages, threads);
-        }
+        unpackBands<width>(bandRunnerOf<width>(taken), page, length, pages, threads);
     }
 };
 
@@ -163,11 +140,7 @@ template <template <std::size_t> class Moves>
 struct OnePath {
     template <std::size_t width>
     void unpack(const PageWalk& page, std::size_t length, std::size_t pages, unsigned threads) const {
-        if constexpr (unpackWalksBands(width)) {
-            unpackBands<width>(walkBands<Moves<width>, width>, page, length, pages, threads);
-        } else {
-            unpackPanels<Moves<width>, width>(page, length, pages, threads);
-        }
+        unpackBands<width>(walkBands<Moves<width>, width>, page, length, pages, threads);
     }
 };
 
@@ -206,8 +179,8 @@ void unpackPagesWith(const Path& path, const void* packed, void* full, std::size
     if (order == 0 || pages == 0) return;
     std::size_t length = 0;
     layoutLength(order, layout.diagonal, length);
-    const bool panelWidth = width == 1 || width == 2 || width == 4 || width == 8 || width == 16;
-    if (!panelWidth) {
+    const bool walkedWidth = width == 1 || width == 2 || width == 4 || width == 8 || width == 16;
+    if (!walkedWidth) {
         unpackByElements(packed, full, width, order, pages, layout, conjugateMirror, diagonalValue);
         return;
     }
