@@ -15,9 +15,10 @@ function(tripack_test_program name)
 endfunction()
 
 # The general kernels' tests: every layout, width and page count, on one
-# thread and on several.
-set(TRIPACK_PAGE_KERNEL_TESTS packed_layouts_test.cpp parallel_ranges_test.cpp pack_pages_test.cpp
-  unpack_pages_test.cpp product_operands_test.cpp step_team_test.cpp rfp_convert_test.cpp)
+# thread and on several; those that start threads, and those that do not.
+set(TRIPACK_THREADED_KERNEL_TESTS parallel_ranges_test.cpp pack_pages_test.cpp unpack_pages_test.cpp
+  product_operands_test.cpp step_team_test.cpp)
+set(TRIPACK_PAGE_KERNEL_TESTS ${TRIPACK_THREADED_KERNEL_TESTS} packed_layouts_test.cpp rfp_convert_test.cpp)
 
 # The kernel tests allocate and free many buffers of a few megabytes each.
 # By default glibc hands each one back to the kernel and faults the next one
@@ -26,6 +27,12 @@ set(TRIPACK_PAGE_KERNEL_TESTS packed_layouts_test.cpp parallel_ranges_test.cpp p
 # libraries, and the sanitizers' allocators, ignore them).
 set(TRIPACK_TEST_MALLOC_TUNABLES
   "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=16777216:glibc.malloc.trim_threshold=1073741824")
+
+# The tests of the gateways alone call the gateways built on their own, at
+# the build type's level: their own code builds at -O1, in about half the
+# time, and checks the same.
+set_source_files_properties(width_named_pack_gateway_test.cpp width_named_unpack_gateway_test.cpp
+  general_gateways_test.cpp size_messages_test.cpp PROPERTIES COMPILE_OPTIONS -O1)
 
 # One unit-test program; FLAVOUR "sanitized" builds it with ASan and UBSan,
 # and with the portable kernels behind the gateways, so both paths run there.
@@ -84,10 +91,12 @@ if(TRIPACK_SANITIZED_TESTS)
     LABELS "unit;sanitized"
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1")
 
-  # The general kernels under ThreadSanitizer, on several threads.
-  add_executable(kernels_thread_sanitized ${TRIPACK_PAGE_KERNEL_TESTS})
+  # The kernel tests that start threads, under ThreadSanitizer, less their
+  # runs on one thread: a race needs two.
+  add_executable(kernels_thread_sanitized ${TRIPACK_THREADED_KERNEL_TESTS})
   target_include_directories(kernels_thread_sanitized BEFORE PRIVATE .)
   tripack_test_program(kernels_thread_sanitized)
+  target_compile_definitions(kernels_thread_sanitized PRIVATE TRIPACK_THREADED_RUNS_ONLY=1)
   target_compile_options(kernels_thread_sanitized PRIVATE -O1 -fsanitize=thread -g)
   target_link_options(kernels_thread_sanitized PRIVATE -fsanitize=thread)
   add_test(NAME kernels_thread_sanitized COMMAND kernels_thread_sanitized)

@@ -11,6 +11,7 @@
 #include "reference_walks.h"
 #include "reused_storage.h"
 #include "test_data.h"
+#include "test_runs.h"
 #include "unpack_paths.h"
 
 #include <gtest/gtest.h>
@@ -207,7 +208,10 @@ std::vector<Element> interleaved(const std::vector<Element>& values, std::ptrdif
 
 template <typename Element>
 void checkStridedKernels() {
-    for (const std::int32_t n : ordersToCheck()) {
+    const std::vector<std::int32_t> orders = ordersToCheck();
+    for (std::size_t index = 0; index < orders.size(); ++index) {
+        if (!testruns::caseRuns(index, 3)) continue;
+        const std::int32_t n = orders[index];
         const std::size_t count = squareOf(n);
         const auto packed = testdata::distinctValues<Element>(tripack::packedLength(n));
         const auto full = testdata::distinctValues<Element>(static_cast<std::int64_t>(count));

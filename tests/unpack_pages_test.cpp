@@ -4,6 +4,7 @@
 // threads, outputs at several offsets within a line, and bit patterns a
 // floating-point move would change.
 #include "reused_storage.h"
+#include "test_runs.h"
 #include "unpack_paths.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,13 @@ void expectUnpacked(std::size_t width, std::size_t n, std::size_t pages, Layout 
         if (!packed.empty()) std::memcpy(input.data, packed.data(), packed.size());
         for (const unpackpaths::Path& path : unpackpaths::everyPath()) {
             for (const std::size_t threads : threadCounts) {
+                if (!testruns::threadCountRuns(threads)) continue;
+                // Sampled, the portable path and the split over threads,
+                // which the native builds run at every skew, run at the first.
+                const bool portable = path.unpack == unpackpaths::unpackOn<tripack::InstructionSet::portable>;
+                if (testruns::sampled && skew != skews.front() && (portable || threads != threadCounts.front())) {
+                    continue;
+                }
                 SkewedBytes output(expected.size(), skew);
                 path.unpack(input.data, output.data, width, n, pages, layout, conjugate, diagonal.data(),
                             static_cast<unsigned>(threads));

@@ -102,7 +102,7 @@ PartialFactor factorLeadingBlock(const PackedInput& input, Triangle triangle, st
 template <typename Element, typename Call>
 void choleskyPages(Call& call, const PackedInput& input, const FactorOptions& options) {
     const bool reports = call.outputCount() == 2;
-    const Scratch<Element> rfp = makeScratch<Element>(call, input.length);
+    const WorkingArray<Element> rfp = makeScratch<Element>(call, input.length);
     OutputArrays factor{};
     OutputArrays failures{};
     const auto createOutputs = [&](std::size_t length) {
@@ -152,8 +152,8 @@ void choleskyGateway(Call& call) {
 template <typename Element, typename Call>
 void logDeterminantPages(Call& call, const PackedInput& input, const FactorOptions& options) {
     const std::size_t working = options.factorGiven ? 0 : input.length;
-    const Scratch<Element> rfp = makeScratch<Element>(call, working);
-    const Scratch<double> sums = makeScratch<double>(call, input.pages);
+    const WorkingArray<Element> rfp = makeScratch<Element>(call, working);
+    const WorkingArray<double> sums = makeScratch<double>(call, input.pages);
     for (std::size_t page = 0; page < input.pages; ++page) {
         double sum = 0;
         if (options.factorGiven) {
@@ -193,7 +193,7 @@ void logDeterminantGateway(Call& call) {
 // w = triinv(v), triinv(R, "chol"): the packed inverse of each page.
 template <typename Element, typename Call>
 void inversePages(Call& call, const PackedInput& input, const FactorOptions& options) {
-    const Scratch<Element> rfp = makeScratch<Element>(call, input.length);
+    const WorkingArray<Element> rfp = makeScratch<Element>(call, input.length);
     OutputArrays inverse{};
     const Shape shape = packedResultShape(input, input.length);
     if (input.pages != 1) inverse = createOutputOrRefuse(call, input.facts, shape);

@@ -146,7 +146,7 @@ inline Shape packedResultShape(const PackedInput& input, std::size_t length) {
 // A working array of `count` elements, uninitialised, refused as
 // outOfMemory where there is no memory for it.
 template <typename Element>
-struct Scratch {
+struct WorkingArray {
     struct Free {
         void operator()(Element* data) const { ::operator delete(data); }
     };
@@ -155,8 +155,8 @@ struct Scratch {
 };
 
 template <typename Element, typename Call>
-Scratch<Element> makeScratch(const Call& call, std::size_t count) {
-    Scratch<Element> scratch;
+WorkingArray<Element> makeScratch(const Call& call, std::size_t count) {
+    WorkingArray<Element> scratch;
     if (count == 0) return scratch;
     const std::size_t bytes = count * sizeof(Element);
     scratch.owner.reset(static_cast<Element*>(::operator new(bytes, std::nothrow)));

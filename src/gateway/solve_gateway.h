@@ -91,10 +91,11 @@ void solvePages(Call& call, const PackedInput& input, const FactorOptions& optio
     const std::size_t count = b.rows * b.columns;
     const bool realSolveOfComplex = !ElementTraits<Element>::complex && b.facts.complex;
     const std::size_t rightHandSides = b.columns * (realSolveOfComplex ? 2 : 1);
-    const Scratch<Element> rfp = makeScratch<Element>(call, input.length);
+    const WorkingArray<Element> rfp = makeScratch<Element>(call, input.length);
     // X is the work itself where it holds elements of Element.
     const bool inPlace = ElementTraits<Element>::complex ? Call::interleavesComplex : !b.facts.complex;
-    const Scratch<Element> scratchWork = makeScratch<Element>(call, inPlace ? 0 : count * (realSolveOfComplex ? 2 : 1));
+    const WorkingArray<Element> scratchWork =
+        makeScratch<Element>(call, inPlace ? 0 : count * (realSolveOfComplex ? 2 : 1));
     OutputArrays x{};
     if (pages != 1) x = createOutputOrRefuse(call, xFacts, xShape);
     for (std::size_t page = 0; page < pages; ++page) {

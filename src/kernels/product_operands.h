@@ -110,7 +110,7 @@ void withReader(const OperandParts& parts, const Work& work) {
 }
 
 template <typename T>
-T conjugated(T value) {
+T conjugatedValue(T value) {
     if constexpr (isComplexElement<T>) {
         return std::conj(value);
     } else {
@@ -189,7 +189,7 @@ void mirrorPanelBlock(std::size_t order, Triangle triangle, bool conjugate, std:
             const bool missing = triangle == Triangle::upper ? r > c : r < c;
             if (!missing) continue;
             const T mirror = panel[(r - first) * rows.count + (c - rows.begin)];
-            panel[(c - first) * rows.count + (r - rows.begin)] = conjugate ? conjugated(mirror) : mirror;
+            panel[(c - first) * rows.count + (r - rows.begin)] = conjugate ? conjugatedValue(mirror) : mirror;
         }
     }
 }

@@ -1,0 +1,33 @@
+// Which runs of a sweep a build takes. The builds whose tests run emulated
+// (TRIPACK_SAMPLED_TESTS) take a sample of the sweeps whose code the native
+// builds run in full; the ThreadSanitizer build (TRIPACK_THREADED_RUNS_ONLY)
+// leaves out the runs on one thread, which start none and so have no race
+// to find.
+#ifndef TRIPACK_TEST_RUNS_H
+#define TRIPACK_TEST_RUNS_H
+
+#include <cstddef>
+
+namespace testruns {
+
+#if defined(TRIPACK_SAMPLED_TESTS)
+inline constexpr bool sampled = true;
+#else
+inline constexpr bool sampled = false;
+#endif
+
+// Whether case `index` of a sweep runs: every case, or every `stride`-th
+// where sampled.
+inline bool caseRuns(std::size_t index, std::size_t stride) { return !sampled || index % stride == 0; }
+
+inline bool threadCountRuns(std::size_t threads) {
+#if defined(TRIPACK_THREADED_RUNS_ONLY)
+    return threads > 1;
+#else
+    return threads > 0;
+#endif
+}
+
+}  // namespace testruns
+
+#endif  // TRIPACK_TEST_RUNS_H
