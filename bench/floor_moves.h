@@ -13,6 +13,7 @@
 
 #include "floor_reads.h"
 #include "kernels/parallel_ranges.h"
+#include "kernels/streamed_lines.h"
 #include "kernels/vector_support.h"
 
 #include <cstddef>
@@ -67,10 +68,7 @@ struct Sse2Lines {
 
 struct Avx2Lines {
     __attribute__((target("avx2"))) static void stream(const unsigned char* from, unsigned char* to) {
-        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(to), low);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + 32), high);
+        tripack::streamLineAvx2(from, to);
     }
     __attribute__((target("avx2"))) static void streamTwice(const unsigned char* from, unsigned char* first,
                                                             unsigned char* second) {

@@ -3,6 +3,7 @@
 #ifndef TRIPACK_UNPACK_WIDE_MOVES_H
 #define TRIPACK_UNPACK_WIDE_MOVES_H
 
+#include "kernels/streamed_lines.h"
 #include "kernels/unpack_moves.h"
 #include "kernels/vector_support.h"
 
@@ -16,16 +17,13 @@ namespace pagewalk {
 // with SSE2's, in the wider set's encoding where the walk is built for it.
 struct Avx2Registers : Sse2Registers {
     TRIPACK_AVX2_FUNCTION static void storeLine(const unsigned char* from, unsigned char* to) {
-        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(to), low);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + 32), high);
+        streamLineAvx2(from, to);
     }
 };
 
 struct Avx512Registers : Sse2Registers {
     TRIPACK_AVX512_FUNCTION static void storeLine(const unsigned char* from, unsigned char* to) {
-        _mm512_stream_si512(reinterpret_cast<__m512i*>(to), _mm512_loadu_si512(from));
+        streamLineAvx512(from, to);
     }
 };
 
