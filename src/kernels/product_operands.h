@@ -8,6 +8,7 @@
 #ifndef TRIPACK_PRODUCT_OPERANDS_H
 #define TRIPACK_PRODUCT_OPERANDS_H
 
+#include "kernels/packed_elements.h"
 #include "kernels/packed_layout.h"
 
 #include <complex>
@@ -98,6 +99,16 @@ void withReaderOfParts(const OperandParts& parts, const Work& work) {
     work(RealReader<Part, T>{real});
 }
 
+// work(part) with a value of the type of each of `parts`'s parts.
+template <typename Work>
+void withPartType(const OperandParts& parts, const Work& work) {
+    if (parts.doubleParts) {
+        work(double{});
+    } else {
+        work(float{});
+    }
+}
+
 // work(reader), with the reader of `parts` as T elements: a complex array
 // reads as a complex T only.
 template <typename T, typename Work>
@@ -106,15 +117,6 @@ void withReader(const OperandParts& parts, const Work& work) {
         withReaderOfParts<T, double>(parts, work);
     } else {
         withReaderOfParts<T, float>(parts, work);
-    }
-}
-
-template <typename T>
-T conjugated(T value) {
-    if constexpr (isComplexElement<T>) {
-        return std::conj(value);
-    } else {
-        return value;
     }
 }
 
@@ -200,6 +202,37 @@ void copyPanel(const OperandParts& parts, std::size_t order, Layout layout, bool
                std::size_t first, std::size_t end, T* panel) {
     copyPanelColumns(parts, order, layout, conjugate, diagonal, first, end, first, end, panel);
     mirrorPanelBlock(order, layout.triangle, conjugate, first, end, panel);
+}
+
+// A real packed matrix read as complex elements, as the conversions to RFP
+// read (kernels/packed_elements.h).
+template <typename Part, typename T>
+struct WidenedReader {
+    const Part* real;
+    T operator()(std::size_t position) const { return T(static_cast<typename PartOf<T>::type>(real[position])); }
+    void prefetch(std::size_t position) const { prefetchLines(real + position); }
+};
+
+// work(reader) with a reader of `parts` as T elements for the conversions
+// to RFP: complex arrays interleaved or as two parts, of either precision.
+template <typename T, typename Part, typename Work>
+void withElementReaderOfParts(const OperandParts& parts, const Work& work) {
+    const auto* real = static_cast<const Part*>(parts.real);
+    if constexpr (isComplexElement<T>) {
+        if (parts.interleaved)
+            return work(ContiguousReader<std::complex<Part>, T>{reinterpret_cast<const std::complex<Part>*>(real)});
+        if (parts.imaginary != nullptr) {
+            return work(SplitReader<Part, T>{real, static_cast<const Part*>(parts.imaginary)});
+        }
+        work(WidenedReader<Part, T>{real});
+    } else {
+        work(ContiguousReader<Part, T>{real});
+    }
+}
+
+template <typename T, typename Work>
+void withElementReader(const OperandParts& parts, const Work& work) {
+    withPartType(parts, [&](auto part) { withElementReaderOfParts<T, decltype(part)>(parts, work); });
 }
 
 // Interleaved complex elements into separate real and imaginary parts.

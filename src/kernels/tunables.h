@@ -99,6 +99,10 @@ inline constexpr std::size_t productThreadedPanelColumns = 256;
 // 16 columns 18.2 / 45.5 / 54.7 against 25.6 / 41.2 / 48.8.
 inline constexpr std::size_t productPanelFromColumns = 9;
 
+// The project's own product's threads claim this many ranges of packed
+// columns each, on average.
+inline constexpr std::size_t productColumnsClaimsPerThread = 8;
+
 // The project's own product (one column of X) reads each packed column this
 // many bytes ahead.
 // probe of columnsTimes, n = 4000, double, one thread: 4096 bytes ahead took 6.6 ms, none 8.4.
