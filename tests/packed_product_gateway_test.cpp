@@ -125,7 +125,7 @@ TEST_F(PackedProductGateway, PanelsCopiedByATeamGiveTheSameProduct) {
 }
 
 // The packed matrix converted to RFP and multiplied there, as the gateway
-// does for many columns of large matrices: every element type, triangle,
+// does for many columns of large matrices: every element type, layout,
 // odd and even orders and both complex kinds, against a plain sum in long
 // double.
 template <typename T>
@@ -148,11 +148,24 @@ void checkRfpRoute() {
                 for (std::size_t k = 0; k < x.size(); ++k) {
                     x[k] = T(static_cast<Part>(std::cos(1.9 * static_cast<double>(k))));
                 }
-                const tripack::OperandParts parts{packed.data(), nullptr, complex, sizeof(Part) == sizeof(double)};
-                const tripack::lapack::ProductForm form{n, {triangle, true}, hermitian || !complex};
-                tripack::convertToRfp<T>(parts, form, rfp.data());
-                tripack::lapack::rfpTimes<T>(form, rfp.data(), x.data(), m, y.data());
-                expectPlainProduct(packed, n, triangle, hermitian, x, m, y, tolerance, "n=" + std::to_string(n));
+                // Without the diagonal: the packed vector's off-diagonal elements, and 2.5 on the diagonal.
+                std::vector<T> offDiagonal;
+                for (std::size_t j = 0; j < n; ++j) {
+                    packed[tripack::storedPosition(j, j, n, {triangle, true})] = T(2.5);
+                    for (std::size_t i = 0; i < n; ++i) {
+                        const bool stored = triangle == tripack::Triangle::upper ? i < j : i > j;
+                        if (stored) offDiagonal.push_back(packed[tripack::storedPosition(i, j, n, {triangle, true})]);
+                    }
+                }
+                for (const bool diagonal : {true, false}) {
+                    const T* source = diagonal ? packed.data() : offDiagonal.data();
+                    const tripack::OperandParts parts{source, nullptr, complex, sizeof(Part) == sizeof(double)};
+                    const tripack::lapack::ProductForm form{n, {triangle, diagonal}, hermitian || !complex};
+                    tripack::convertToRfp<T>(parts, form, T(2.5), rfp.data());
+                    tripack::lapack::rfpTimes<T>(form, rfp.data(), x.data(), m, y.data());
+                    expectPlainProduct(packed, n, triangle, hermitian, x, m, y, tolerance,
+                                       "n=" + std::to_string(n) + " diagonal=" + std::to_string(diagonal));
+                }
             }
         }
     }

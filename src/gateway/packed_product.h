@@ -23,6 +23,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace tripack {
 
@@ -167,16 +168,25 @@ T diagonalAs(const unsigned char* value, ValueClass packedClass) {
     return T(static_cast<Part>(element));
 }
 
-// Page `page`'s packed matrix in RFP's normal form of its triangle, on the
-// conversions' threads.
+// The packed matrix in RFP's normal form of its triangle, on the
+// conversions' threads, with `diagonal` on its diagonal where the layout
+// leaves it out.
 template <typename T>
-void convertToRfp(const OperandParts& packed, const lapack::ProductForm& form, T* rfp) {
+void convertToRfp(const OperandParts& packed, const lapack::ProductForm& form, T diagonal, T* rfp) {
     const bool hermitian = form.hermitian;
-    const RfpConversion conversion{form.order, form.order, form.layout.triangle, false, hermitian, hermitian};
+    const Layout layout = form.layout;
+    const RfpConversion conversion{form.order, form.order, layout.triangle, false, hermitian, hermitian};
     std::size_t length = 0;
     layoutLength(form.order, true, length);
+    const unsigned threads = conversionThreads<T>(length);
     withElementReader<T>(packed, [&](const auto& reader) {
-        static_cast<void>(packedToRfp(reader, rfp, conversion, conversionThreads<T>(length)));
+        if (layout.diagonal) {
+            static_cast<void>(packedToRfp(reader, rfp, conversion, threads));
+            return;
+        }
+        using Reader = std::decay_t<decltype(reader)>;
+        const DiagonalAddingReader<Reader, T> adding{reader, form.order, layout.triangle, diagonal};
+        static_cast<void>(packedToRfp(adding, rfp, conversion, threads));
     });
 }
 
@@ -238,7 +248,7 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
                                       operand.elements());
                 break;
             case ProductRoute::rfp:
-                if (newMatrix) convertToRfp<T>(source, plan.form, operand.elements());
+                if (newMatrix) convertToRfp<T>(source, plan.form, diagonal, operand.elements());
                 lapack::rfpTimes<T>(plan.form, operand.elements(), xPage, e.columns * pages, yPage);
                 break;
             case ProductRoute::ownColumns: {
@@ -264,11 +274,10 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
 // The route for `columns` columns of X per packed matrix of `bytes` with
 // its diagonal, in the product's element type: a few columns by the
 // project's own product; more through RFP where the conversion to it has
-// threads, else (and for layouts without the diagonal, which the
-// conversion does not read) through panels, whose copies stay in cache.
-inline ProductRoute productRoute(std::size_t columns, Layout layout, std::size_t bytes) {
+// threads, else through panels, whose copies stay in cache.
+inline ProductRoute productRoute(std::size_t columns, std::size_t bytes) {
     if (columns < productPanelFromColumns) return ProductRoute::ownColumns;
-    return layout.diagonal && fillThreadCount(bytes) > 1 ? ProductRoute::rfp : ProductRoute::panels;
+    return fillThreadCount(bytes) > 1 ? ProductRoute::rfp : ProductRoute::panels;
 }
 
 template <typename Call>
@@ -302,8 +311,7 @@ void packedProductGateway(Call& call) {
     std::size_t lengthWithDiagonal = 0;
     layoutLength(extents.order, true, lengthWithDiagonal);
     const std::size_t elementBytes = (result.valueClass == ValueClass::singleClass ? 4 : 8) * (result.complex ? 2 : 1);
-    const ProductRoute route =
-        productRoute(columnsPerCall, options.layout, saturatingProduct(lengthWithDiagonal, elementBytes));
+    const ProductRoute route = productRoute(columnsPerCall, saturatingProduct(lengthWithDiagonal, elementBytes));
     const bool packedAsItIs =
         route == ProductRoute::ownColumns && options.layout.diagonal && takenAsItIs(packedFacts, result, interleaved);
     const ProductPlan plan{extents,

@@ -177,6 +177,9 @@ end
 %!   check_norms (v(:, 1), random_of ([n, 5, 2], "single", true), "hermitian");
 %!   check_norms (v, random_of ([n, 12, 2], "double", true));
 %!   check_norms (random_of ([t - n, 1], "double", false), random_of ([n, 16], "double", true), "nodiag", 2);
+%!   check_norms (random_of ([t - n, 2], "single", true), random_of ([n, 10], "single", true), "lower", "nodiag", -1);
+%!   check_norms (random_of ([t - n, 1], "double", true), random_of ([n, 10], "double", true), "nodiag", 3, ...
+%!                "hermitian");
 %! endfor
 %!assert (size (trimtimes (zeros (0, 1), zeros (0, 3))), [0, 3])
 %!assert (size (trimtimes (zeros (6, 0), ones (3, 2))), [3, 2, 0])
