@@ -271,13 +271,15 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
     }
 }
 
-// The route for `columns` columns of X per packed matrix of `bytes` with
-// its diagonal, in the product's element type: a few columns by the
-// project's own product; more through RFP where the conversion to it has
-// threads, else through panels, whose copies stay in cache.
-inline ProductRoute productRoute(std::size_t columns, std::size_t bytes) {
+// The route for `columns` columns of X per packed matrix of `length`
+// elements with its diagonal, of `elementBytes` each in the product's type:
+// a few columns by the project's own product; more through RFP where the
+// conversion to it has threads and the matrix is not too large for it
+// (tunables.h), else through panels, whose copies stay in cache.
+inline ProductRoute productRoute(std::size_t columns, std::size_t length, std::size_t elementBytes) {
     if (columns < productPanelFromColumns) return ProductRoute::ownColumns;
-    return fillThreadCount(bytes) > 1 ? ProductRoute::rfp : ProductRoute::panels;
+    const bool rfp = length <= productRfpMostElements && fillThreadCount(saturatingProduct(length, elementBytes)) > 1;
+    return rfp ? ProductRoute::rfp : ProductRoute::panels;
 }
 
 template <typename Call>
@@ -311,7 +313,7 @@ void packedProductGateway(Call& call) {
     std::size_t lengthWithDiagonal = 0;
     layoutLength(extents.order, true, lengthWithDiagonal);
     const std::size_t elementBytes = (result.valueClass == ValueClass::singleClass ? 4 : 8) * (result.complex ? 2 : 1);
-    const ProductRoute route = productRoute(columnsPerCall, saturatingProduct(lengthWithDiagonal, elementBytes));
+    const ProductRoute route = productRoute(columnsPerCall, lengthWithDiagonal, elementBytes);
     const bool packedAsItIs =
         route == ProductRoute::ownColumns && options.layout.diagonal && takenAsItIs(packedFacts, result, interleaved);
     const ProductPlan plan{extents,
