@@ -279,7 +279,7 @@ void columnsTimes(const T* packed, std::size_t order, Triangle triangle, bool co
         }
     };
     zeroRows(y, 0, n);
-    const unsigned members = threads > 1 ? threads : 1;
+    const unsigned members = std::min(std::max(threads, 1u), fillThreadLimit);
     if (members == 1) return multiplyColumns(0, n, y);
     const auto ranges = static_cast<unsigned>(members * productColumnsClaimsPerThread);
     std::atomic<unsigned> next{0};
