@@ -1,9 +1,13 @@
 // trimtimes's gateway on the test host, whose complex arrays come as
 // separate parts: products of every class pair against a plain sum in long
-// double, both routes (the project's own product and panels), and the refusals of
+// double, both routes (the project's own product and panels), the route
+// through RFP for every kind, triangle and small order, and the refusals of
 // sizes past the BLAS's integer, before anything is read or created.
+#include "gateway/packed_product.h"
 #include "gateway_expectations.h"
 #include "lapack/packed_product.h"
+#include "lapack/rfp_product.h"
+#include "product_oracle.h"
 #include "test_host.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +15,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -117,6 +122,60 @@ TEST_F(PackedProductGateway, PanelsCopiedByATeamGiveTheSameProduct) {
         tripack::lapack::panelTimes<double>(form, parts, 0.0, 64, 4, x.data(), m, team.data(), panel.data());
         EXPECT_EQ(alone, team);
     }
+}
+
+// The packed matrix converted to RFP and multiplied there, as the gateway
+// does for many columns of large matrices: every element type, layout,
+// odd and even orders and both complex kinds, against a plain sum in long
+// double.
+template <typename T>
+void checkRfpRoute() {
+    using Part = typename tripack::PartOf<T>::type;
+    const bool complex = tripack::isComplexElement<T>;
+    const long double tolerance = 32 * std::numeric_limits<Part>::epsilon();
+    const std::size_t m = 3;
+    for (const tripack::Triangle triangle : {tripack::Triangle::upper, tripack::Triangle::lower}) {
+        for (const bool hermitian : {false, true}) {
+            if (hermitian && !complex) continue;
+            for (const std::size_t n : {1, 2, 3, 4, 5, 8, 9, 16, 33}) {
+                const std::size_t length = n * (n + 1) / 2;
+                std::vector<T> packed(length), x(n * m), y(n * m, T(-99)), rfp(length, T(-77));
+                for (std::size_t k = 0; k < length; ++k) {
+                    const auto seed = static_cast<double>(k);
+                    packed[k] = T(static_cast<Part>(std::sin(0.3 + 0.7 * seed)));
+                    if constexpr (tripack::isComplexElement<T>) packed[k] += T(0, static_cast<Part>(std::cos(seed)));
+                }
+                for (std::size_t k = 0; k < x.size(); ++k) {
+                    x[k] = T(static_cast<Part>(std::cos(1.9 * static_cast<double>(k))));
+                }
+                // Without the diagonal: the packed vector's off-diagonal elements, and 2.5 on the diagonal.
+                std::vector<T> offDiagonal;
+                for (std::size_t j = 0; j < n; ++j) {
+                    packed[tripack::storedPosition(j, j, n, {triangle, true})] = T(2.5);
+                    for (std::size_t i = 0; i < n; ++i) {
+                        const bool stored = triangle == tripack::Triangle::upper ? i < j : i > j;
+                        if (stored) offDiagonal.push_back(packed[tripack::storedPosition(i, j, n, {triangle, true})]);
+                    }
+                }
+                for (const bool diagonal : {true, false}) {
+                    const T* source = diagonal ? packed.data() : offDiagonal.data();
+                    const tripack::OperandParts parts{source, nullptr, complex, sizeof(Part) == sizeof(double)};
+                    const tripack::lapack::ProductForm form{n, {triangle, diagonal}, hermitian || !complex};
+                    tripack::convertToRfp<T>(parts, form, T(2.5), rfp.data());
+                    tripack::lapack::rfpTimes<T>(form, rfp.data(), x.data(), m, y.data());
+                    expectPlainProduct(packed, n, triangle, hermitian, x, m, y, tolerance,
+                                       "n=" + std::to_string(n) + " diagonal=" + std::to_string(diagonal));
+                }
+            }
+        }
+    }
+}
+
+TEST_F(PackedProductGateway, RfpRouteOfEveryKindMatchesAPlainSum) {
+    checkRfpRoute<float>();
+    checkRfpRoute<double>();
+    checkRfpRoute<std::complex<float>>();
+    checkRfpRoute<std::complex<double>>();
 }
 
 // Orders and columns past the BLAS's 32-bit integer, on arrays that hold no

@@ -5,6 +5,7 @@
 // product, which reads the packed vector once, against a plain sum.
 #include "kernels/product_operands.h"
 #include "kernels/packed_product_columns.h"
+#include "product_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <complex>
 #include <cstddef>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -151,12 +153,10 @@ T valueFor(std::size_t k, double seed) {
 // the packed vector stands for.
 template <typename T>
 void checkColumnsTimes() {
-    using Wide = std::complex<long double>;
     using Part = typename tripack::PartOf<T>::type;
     const long double tolerance = 64 * std::numeric_limits<Part>::epsilon();
     const bool complex = tripack::isComplexElement<T>;
     for (const tripack::Triangle triangle : {tripack::Triangle::upper, tripack::Triangle::lower}) {
-        const tripack::Layout layout{triangle, true};
         for (const bool conjugate : {false, true}) {
             if (conjugate && !complex) continue;
             for (const std::size_t n : {0, 1, 2, 3, 5, 8, 17, 40, 67}) {
@@ -168,25 +168,9 @@ void checkColumnsTimes() {
                         std::vector<T> scratch(tripack::columnsTimesScratch(n, columns, threads), T(-77));
                         tripack::columnsTimes<T>(packed.data(), n, triangle, conjugate, x.data(), columns, y.data(),
                                                  threads, scratch.data());
-                        for (std::size_t c = 0; c < columns; ++c) {
-                            for (std::size_t i = 0; i < n; ++i) {
-                                Wide sum = 0;
-                                long double magnitude = 0;
-                                for (std::size_t j = 0; j < n; ++j) {
-                                    const bool stored = triangle == tripack::Triangle::upper ? i <= j : i >= j;
-                                    Wide a(packed[tripack::storedPosition(stored ? i : j, stored ? j : i, n, layout)]);
-                                    if (!stored && conjugate) a = std::conj(a);
-                                    if (i == j && conjugate) a = a.real();
-                                    const Wide term = a * Wide(x[c * n + j]);
-                                    sum += term;
-                                    magnitude += std::abs(term);
-                                }
-                                EXPECT_LE(std::abs(Wide(y[c * n + i]) - sum), tolerance * (1 + magnitude))
-                                    << "n=" << n << " columns=" << columns << " threads=" << threads
-                                    << " conjugate=" << conjugate << " lower=" << (triangle == tripack::Triangle::lower)
-                                    << " at (" << i << ", " << c << ")";
-                            }
-                        }
+                        expectPlainProduct(packed, n, triangle, conjugate, x, columns, y, tolerance,
+                                           "n=" + std::to_string(n) + " columns=" + std::to_string(columns) +
+                                               " threads=" + std::to_string(threads));
                     }
                 }
             }

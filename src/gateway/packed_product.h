@@ -6,6 +6,7 @@
 #ifndef TRIPACK_PACKED_PRODUCT_GATEWAY_H
 #define TRIPACK_PACKED_PRODUCT_GATEWAY_H
 
+#include "gateway/factor_logic.h"
 #include "gateway/general_unpack.h"
 #include "gateway/options.h"
 #include "gateway/output.h"
@@ -14,6 +15,7 @@
 #include "kernels/product_operands.h"
 #include "kernels/tunables.h"
 #include "lapack/packed_product.h"
+#include "lapack/rfp_product.h"
 
 #include <algorithm>
 #include <complex>
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace tripack {
 
@@ -120,25 +123,31 @@ inline bool takenAsItIs(const ArrayFacts& operand, const ArrayFacts& result, boo
            (!operand.complex || interleavesComplex);
 }
 
-// Uninitialised room for `count` elements of T, or none.
+// Uninitialised room for `count` elements of T, or none; large rooms are
+// advised huge pages, as each call's conversion writes all of them afresh.
 template <typename T>
-struct Scratch {
+struct ProductRoom {
     std::unique_ptr<typename PartOf<T>::type[]> parts;
     T* elements() const { return reinterpret_cast<T*>(parts.get()); }
     bool reserve(std::size_t count) {
         const std::size_t perElement = isComplexElement<T> ? 2 : 1;
         parts.reset(new (std::nothrow) typename PartOf<T>::type[count * perElement]);
+        if (parts != nullptr) adviseHugePages(parts.get(), count * sizeof(T));
         return parts != nullptr;
     }
 };
 
+// How A X is computed: by the project's threads reading the packed vector
+// once (kernels/packed_product_columns.h); through panels of A and the
+// BLAS's general products (lapack/packed_product.h); or A converted once to
+// RFP, then the BLAS's products with its triangles and its off-diagonal
+// block (lapack/rfp_product.h).
+enum class ProductRoute { ownColumns, panels, rfp };
+
 struct ProductPlan {
     ProductExtents extents;
     lapack::ProductForm form;
-    // Through panels of A and the BLAS's general products, else by the
-    // project's threads reading the packed vector once
-    // (kernels/packed_product_columns.h).
-    bool panels;
+    ProductRoute route;
     bool packedAsItIs;  // from the packed form, the packed operand needs no copy
     bool fullAsItIs;    // nor does X
     bool outputInterleaved;
@@ -159,6 +168,28 @@ T diagonalAs(const unsigned char* value, ValueClass packedClass) {
     return T(static_cast<Part>(element));
 }
 
+// The packed matrix in RFP's normal form of its triangle, on the
+// conversions' threads, with `diagonal` on its diagonal where the layout
+// leaves it out.
+template <typename T>
+void convertToRfp(const OperandParts& packed, const lapack::ProductForm& form, T diagonal, T* rfp) {
+    const bool hermitian = form.hermitian;
+    const Layout layout = form.layout;
+    const RfpConversion conversion{form.order, form.order, layout.triangle, false, hermitian, hermitian};
+    std::size_t length = 0;
+    layoutLength(form.order, true, length);
+    const unsigned threads = conversionThreads<T>(length);
+    withElementReader<T>(packed, [&](const auto& reader) {
+        if (layout.diagonal) {
+            static_cast<void>(packedToRfp(reader, rfp, conversion, threads));
+            return;
+        }
+        using Reader = std::decay_t<decltype(reader)>;
+        const DiagonalAddingReader<Reader, T> adding{reader, form.order, layout.triangle, diagonal};
+        static_cast<void>(packedToRfp(adding, rfp, conversion, threads));
+    });
+}
+
 template <typename T, typename Call>
 void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, const OperandParts& packed,
                 const OperandParts& full, T diagonal, const Shape& outputShape) {
@@ -173,9 +204,9 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
     const unsigned threads = fillThreadCount(lengthWithDiagonal * sizeof(T));
     const std::size_t panelWidth = std::min(n, threads > 1 ? productThreadedPanelColumns : productPanelColumns);
     std::size_t operandLength = 0;
-    if (plan.panels) {
+    if (plan.route == ProductRoute::panels) {
         operandLength = n * panelWidth;
-    } else if (!plan.packedAsItIs) {
+    } else if (plan.route == ProductRoute::rfp || !plan.packedAsItIs) {
         operandLength = lengthWithDiagonal;
     }
     // One packed matrix serves every page of X at once, in as many columns as
@@ -183,10 +214,11 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
     const std::size_t pagesPerCall =
         e.packedPages == 1 ? std::max<std::size_t>(1, lapack::largestBlasElements() / std::max<std::size_t>(page, 1))
                            : 1;
-    const std::size_t sumsLength =
-        plan.panels ? 0 : columnsTimesScratch(n, e.columns * std::min(pagesPerCall, e.pages()), threads);
+    const std::size_t sumsLength = plan.route == ProductRoute::ownColumns
+                                       ? columnsTimesScratch(n, e.columns * std::min(pagesPerCall, e.pages()), threads)
+                                       : 0;
 
-    Scratch<T> operand, fullCopy, product, sums;
+    ProductRoom<T> operand, fullCopy, product, sums;
     const bool room = operand.reserve(operandLength) && (plan.fullAsItIs || fullCopy.reserve(page * e.fullPages)) &&
                       (plan.outputInterleaved || product.reserve(page * e.pages())) && sums.reserve(sumsLength);
     if (!room) {
@@ -209,20 +241,27 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
         const OperandParts source = packed.from((e.packedPages == 1 ? 0 : first) * packedLength);
         const T* xPage = x + (e.fullPages == 1 ? 0 : first) * page;
         T* yPage = y + first * page;
-        if (plan.panels) {
-            lapack::panelTimes<T>(plan.form, source, diagonal, panelWidth, threads, xPage, e.columns * pages, yPage,
-                                  operand.elements());
-            continue;
-        }
-        const T* a = static_cast<const T*>(source.real);
-        if (!plan.packedAsItIs) {
-            if (first == 0 || e.packedPages != 1) {
-                packWithDiagonal<T>(source, n, plan.form.layout, diagonal, operand.elements());
+        const bool newMatrix = first == 0 || e.packedPages != 1;
+        switch (plan.route) {
+            case ProductRoute::panels:
+                lapack::panelTimes<T>(plan.form, source, diagonal, panelWidth, threads, xPage, e.columns * pages, yPage,
+                                      operand.elements());
+                break;
+            case ProductRoute::rfp:
+                if (newMatrix) convertToRfp<T>(source, plan.form, diagonal, operand.elements());
+                lapack::rfpTimes<T>(plan.form, operand.elements(), xPage, e.columns * pages, yPage);
+                break;
+            case ProductRoute::ownColumns: {
+                const T* a = static_cast<const T*>(source.real);
+                if (!plan.packedAsItIs) {
+                    if (newMatrix) packWithDiagonal<T>(source, n, plan.form.layout, diagonal, operand.elements());
+                    a = operand.elements();
+                }
+                columnsTimes<T>(a, n, plan.form.layout.triangle, plan.form.hermitian && isComplexElement<T>, xPage,
+                                e.columns * pages, yPage, threads, sums.elements());
+                break;
             }
-            a = operand.elements();
         }
-        columnsTimes<T>(a, n, plan.form.layout.triangle, plan.form.hermitian && isComplexElement<T>, xPage,
-                        e.columns * pages, yPage, threads, sums.elements());
     }
     if constexpr (isComplexElement<T>) {
         if (!plan.outputInterleaved) {
@@ -230,6 +269,17 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
             separateParts(y, page * e.pages(), static_cast<Part*>(output.real), static_cast<Part*>(output.imaginary));
         }
     }
+}
+
+// The route for `columns` columns of X per packed matrix of `length`
+// elements with its diagonal, of `elementBytes` each in the product's type:
+// a few columns by the project's own product; more through RFP where the
+// conversion to it has threads and the matrix is not too large for it
+// (tunables.h), else through panels, whose copies stay in cache.
+inline ProductRoute productRoute(std::size_t columns, std::size_t length, std::size_t elementBytes) {
+    if (columns < productPanelFromColumns) return ProductRoute::ownColumns;
+    const bool rfp = length <= productRfpMostElements && fillThreadCount(saturatingProduct(length, elementBytes)) > 1;
+    return rfp ? ProductRoute::rfp : ProductRoute::panels;
 }
 
 template <typename Call>
@@ -260,11 +310,15 @@ void packedProductGateway(Call& call) {
     // once, at memory speed, where the BLAS's packed products take one
     // column at a time, some on one thread (?spmv, and ?hpmv where the BLAS
     // has one thread) or none (complex symmetric); more through panels.
-    const bool panels = columnsPerCall >= productPanelFromColumns;
-    const bool packedAsItIs = !panels && options.layout.diagonal && takenAsItIs(packedFacts, result, interleaved);
+    std::size_t lengthWithDiagonal = 0;
+    layoutLength(extents.order, true, lengthWithDiagonal);
+    const std::size_t elementBytes = (result.valueClass == ValueClass::singleClass ? 4 : 8) * (result.complex ? 2 : 1);
+    const ProductRoute route = productRoute(columnsPerCall, lengthWithDiagonal, elementBytes);
+    const bool packedAsItIs =
+        route == ProductRoute::ownColumns && options.layout.diagonal && takenAsItIs(packedFacts, result, interleaved);
     const ProductPlan plan{extents,
                            form,
-                           panels,
+                           route,
                            packedAsItIs,
                            takenAsItIs(fullFacts, result, interleaved),
                            !result.complex || interleaved};

@@ -2,8 +2,8 @@
 // few columns of X, reading the packed vector once: each packed column j
 // gives Y(kept rows, :) += a(kept rows, j) X(j, :) and
 // Y(j, :) += op(a(kept rows, j)).' X(kept rows, :), one read of the column
-// for both. A few threads (parallel_ranges.h) split the columns by the
-// elements they hold, each summing into rows of its own; the calling thread
+// for both. A few threads (parallel_ranges.h) claim ranges of columns of
+// equal elements, each summing into rows of its own; the calling thread
 // then adds every thread's rows into Y.
 #ifndef TRIPACK_PACKED_PRODUCT_COLUMNS_H
 #define TRIPACK_PACKED_PRODUCT_COLUMNS_H
@@ -14,6 +14,8 @@
 #include "kernels/tunables.h"
 #include "kernels/vector_support.h"
 
+#include <algorithm>
+#include <atomic>
 #include <complex>
 #include <cstddef>
 #include <cstring>
@@ -243,29 +245,20 @@ inline std::size_t columnsTimesScratch(std::size_t order, std::size_t columns, u
 // Y = A X, Y and X n-by-`columns`, A the packed matrix of `order` in
 // `triangle` with its diagonal, Hermitian with `conjugate` (the diagonal's
 // imaginary parts then count as 0), on up to `threads` threads, with
-// `scratch` of columnsTimesScratch elements.
+// `scratch` of columnsTimesScratch elements. The threads claim ranges of
+// packed columns from a shared count, so that a thread slowed by another
+// process on its processor (the BLAS's workers, still spinning after a
+// call) leaves more of them to the others; each sums into its own Y, whose
+// rows it zeroes as its ranges first reach them.
 template <typename T>
 void columnsTimes(const T* packed, std::size_t order, Triangle triangle, bool conjugate, const T* x,
                   std::size_t columns, T* y, unsigned threads, T* scratch) {
     using namespace columnproduct;
     const Layout layout{triangle, true};
     const std::size_t n = order;
-    const unsigned members = threads > 1 ? threads : 1;
-    const auto sumOf = [&](unsigned member) { return member == 0 ? y : scratch + (member - 1) * n * columns; };
-    const auto rowsOf = [&](unsigned member) {
-        return rowsOfColumns(shareStart(n, layout, member, members), shareStart(n, layout, member + 1, members), n,
-                             triangle);
-    };
-    const auto multiply = [&](unsigned member) {
-        const std::size_t first = shareStart(n, layout, member, members);
-        const std::size_t end = shareStart(n, layout, member + 1, members);
-        // The first member's sum is Y itself, every row of which it starts.
-        const RowSpan rows = member == 0 ? RowSpan{0, n} : rowsOf(member);
-        T* sum = sumOf(member);
-        for (std::size_t c = 0; c < columns; ++c) {
-            std::memset(static_cast<void*>(sum + c * n + rows.begin), 0, (rows.end - rows.begin) * sizeof(T));
-        }
-        const bool upper = triangle == Triangle::upper;
+    const bool upper = triangle == Triangle::upper;
+    if (n == 0 || columns == 0) return;
+    const auto multiplyColumns = [&](std::size_t first, std::size_t end, T* sum) {
         for (std::size_t j = first; j < end; ++j) {
             const T* column = packed + storedColumnStart(j, n, layout);
             const std::size_t offBegin = upper ? 0 : j + 1;
@@ -279,13 +272,43 @@ void columnsTimes(const T* packed, std::size_t order, Triangle triangle, bool co
             }
         }
     };
-    if (n == 0 || columns == 0) return;
-    if (members == 1) return multiply(0);
+    const auto zeroRows = [&](T* sum, std::size_t begin, std::size_t end) {
+        if (begin >= end) return;
+        for (std::size_t c = 0; c < columns; ++c) {
+            std::memset(static_cast<void*>(sum + c * n + begin), 0, (end - begin) * sizeof(T));
+        }
+    };
+    zeroRows(y, 0, n);
+    const unsigned members = std::min(std::max(threads, 1u), fillThreadLimit);
+    if (members == 1) return multiplyColumns(0, n, y);
+    const auto ranges = static_cast<unsigned>(members * productColumnsClaimsPerThread);
+    std::atomic<unsigned> next{0};
+    RowSpan zeroed[fillThreadLimit];
+    runRanges(members, [&](unsigned member) {
+        T* sum = member == 0 ? y : scratch + (member - 1) * n * columns;
+        RowSpan& rows = zeroed[member];
+        rows = member == 0 ? RowSpan{0, n} : RowSpan{upper ? 0 : n, upper ? 0 : n};
+        for (unsigned range = next.fetch_add(1); range < ranges; range = next.fetch_add(1)) {
+            const std::size_t first = shareStart(n, layout, range, ranges);
+            const std::size_t end = shareStart(n, layout, range + 1, ranges);
+            const RowSpan reached = rowsOfColumns(first, end, n, triangle);
+            if (reached.begin == reached.end) continue;
+            // Ranges reach rows from 0 (upper) or to n (lower): the zeroed
+            // rows grow at one end only.
+            if (upper) {
+                zeroRows(sum, rows.end, reached.end);
+                rows.end = std::max(rows.end, reached.end);
+            } else {
+                zeroRows(sum, reached.begin, rows.begin);
+                rows.begin = std::min(rows.begin, reached.begin);
+            }
+            multiplyColumns(first, end, sum);
+        }
+    });
     // A second team to add the sums would cost more than the adds.
-    runRanges(members, multiply);
     for (unsigned member = 1; member < members; ++member) {
-        const RowSpan rows = rowsOf(member);
-        const T* sum = sumOf(member);
+        const RowSpan rows = zeroed[member];
+        const T* sum = scratch + (member - 1) * n * columns;
         for (std::size_t c = 0; c < columns; ++c) {
             for (std::size_t r = rows.begin; r < rows.end; ++r) y[c * n + r] += sum[c * n + r];
         }

@@ -8,8 +8,10 @@
 #ifndef TRIPACK_PRODUCT_OPERANDS_H
 #define TRIPACK_PRODUCT_OPERANDS_H
 
+#include "kernels/packed_elements.h"
 #include "kernels/packed_layout.h"
 
+#include <cmath>
 #include <complex>
 #include <cstddef>
 #include <cstring>
@@ -98,6 +100,16 @@ void withReaderOfParts(const OperandParts& parts, const Work& work) {
     work(RealReader<Part, T>{real});
 }
 
+// work(part) with a value of the type of each of `parts`'s parts.
+template <typename Work>
+void withPartType(const OperandParts& parts, const Work& work) {
+    if (parts.doubleParts) {
+        work(double{});
+    } else {
+        work(float{});
+    }
+}
+
 // work(reader), with the reader of `parts` as T elements: a complex array
 // reads as a complex T only.
 template <typename T, typename Work>
@@ -106,15 +118,6 @@ void withReader(const OperandParts& parts, const Work& work) {
         withReaderOfParts<T, double>(parts, work);
     } else {
         withReaderOfParts<T, float>(parts, work);
-    }
-}
-
-template <typename T>
-T conjugatedValue(T value) {
-    if constexpr (isComplexElement<T>) {
-        return std::conj(value);
-    } else {
-        return value;
     }
 }
 
@@ -189,7 +192,7 @@ void mirrorPanelBlock(std::size_t order, Triangle triangle, bool conjugate, std:
             const bool missing = triangle == Triangle::upper ? r > c : r < c;
             if (!missing) continue;
             const T mirror = panel[(r - first) * rows.count + (c - rows.begin)];
-            panel[(c - first) * rows.count + (r - rows.begin)] = conjugate ? conjugatedValue(mirror) : mirror;
+            panel[(c - first) * rows.count + (r - rows.begin)] = conjugate ? conjugated(mirror) : mirror;
         }
     }
 }
@@ -200,6 +203,81 @@ void copyPanel(const OperandParts& parts, std::size_t order, Layout layout, bool
                std::size_t first, std::size_t end, T* panel) {
     copyPanelColumns(parts, order, layout, conjugate, diagonal, first, end, first, end, panel);
     mirrorPanelBlock(order, layout.triangle, conjugate, first, end, panel);
+}
+
+// A real packed matrix read as complex elements, as the conversions to RFP
+// read (kernels/packed_elements.h).
+template <typename Part, typename T>
+struct WidenedReader {
+    const Part* real;
+    T operator()(std::size_t position) const { return T(static_cast<typename PartOf<T>::type>(real[position])); }
+    void prefetch(std::size_t position) const { prefetchLines(real + position); }
+};
+
+// The column of position `position` of a packed layout with the diagonal:
+// the largest j with j(j+1)/2 <= position, from a square root that a
+// step either way makes exact.
+inline std::size_t triangularRoot(std::size_t position) {
+    const auto p = static_cast<double>(position);
+    auto j = static_cast<std::size_t>((std::sqrt(8 * p + 1) - 1) / 2);
+    while (j * (j + 1) / 2 > position) --j;
+    while ((j + 1) * (j + 2) / 2 <= position) ++j;
+    return j;
+}
+
+// A packed matrix without its diagonal read as one with it, as the
+// conversions to RFP read positions of the layout with the diagonal:
+// `diagonal` on the diagonal, else the element of `read` at the position
+// without it, found from the column of the position.
+template <typename Reader, typename T>
+struct DiagonalAddingReader {
+    Reader read;
+    std::size_t order;
+    Triangle triangle;
+    T diagonal;
+    static constexpr std::size_t onDiagonal = static_cast<std::size_t>(-1);
+    // The position without the diagonal, or onDiagonal.
+    std::size_t withoutDiagonal(std::size_t position) const {
+        if (triangle == Triangle::upper) {
+            const std::size_t j = triangularRoot(position);
+            return position - j * (j + 1) / 2 == j ? onDiagonal : position - j;
+        }
+        // The lower layout counted from its end is the upper one's count.
+        const std::size_t last = order * (order + 1) / 2 - 1;
+        const std::size_t fromEnd = triangularRoot(last - position);
+        const std::size_t j = order - 1 - fromEnd;
+        return last - position - fromEnd * (fromEnd + 1) / 2 == fromEnd ? onDiagonal : position - j - 1;
+    }
+    T operator()(std::size_t position) const {
+        const std::size_t at = withoutDiagonal(position);
+        return at == onDiagonal ? diagonal : read(at);
+    }
+    void prefetch(std::size_t position) const {
+        const std::size_t at = withoutDiagonal(position);
+        if (at != onDiagonal) read.prefetch(at);
+    }
+};
+
+// work(reader) with a reader of `parts` as T elements for the conversions
+// to RFP: complex arrays interleaved or as two parts, of either precision.
+template <typename T, typename Part, typename Work>
+void withElementReaderOfParts(const OperandParts& parts, const Work& work) {
+    const auto* real = static_cast<const Part*>(parts.real);
+    if constexpr (isComplexElement<T>) {
+        if (parts.interleaved)
+            return work(ContiguousReader<std::complex<Part>, T>{reinterpret_cast<const std::complex<Part>*>(real)});
+        if (parts.imaginary != nullptr) {
+            return work(SplitReader<Part, T>{real, static_cast<const Part*>(parts.imaginary)});
+        }
+        work(WidenedReader<Part, T>{real});
+    } else {
+        work(ContiguousReader<Part, T>{real});
+    }
+}
+
+template <typename T, typename Work>
+void withElementReader(const OperandParts& parts, const Work& work) {
+    withPartType(parts, [&](auto part) { withElementReaderOfParts<T, decltype(part)>(parts, work); });
 }
 
 // Interleaved complex elements into separate real and imaginary parts.

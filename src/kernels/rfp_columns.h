@@ -19,6 +19,9 @@ struct RfpConversion {
     Triangle triangle;        // of both
     bool transposed;          // TRANSR 'T' or 'C' rather than 'N'
     bool realDiagonal;        // the diagonal's imaginary parts written +0
+    // Complex elements mirror as conjugates (Hermitian, TRANSR 'C'), else as
+    // they are (complex symmetric, TRANSR 'T').
+    bool conjugates = true;
 };
 
 namespace kernels {

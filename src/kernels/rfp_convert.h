@@ -33,6 +33,11 @@ namespace tripack {
 
 namespace kernels {
 
+template <typename Element>
+Element mirrorOf(const Element& x, const RfpConversion& conversion) {
+    return conversion.conjugates ? conjugated(x) : x;
+}
+
 // The mirrored elements of a group, a block of rows at a time, through a
 // tile: for one row of A they lie side by side in the packed vector, and
 // for one RFP column down its rows, so the tile turns the one order into
@@ -110,7 +115,7 @@ bool packedToNormalRfp(const Reader& read, Element* rfp, const RfpConversion& co
         }
         walkMirroredTiles(
             conversion, runs, group, rows,
-            [&](std::size_t k, std::size_t position, bool) { tile[k] = conjugated(read(position)); },
+            [&](std::size_t k, std::size_t position, bool) { tile[k] = mirrorOf(read(position), conversion); },
             [&](std::size_t k, std::size_t offset) { rfp[offset] = tile[k]; }, true,
             [&](std::size_t position) { read.prefetch(position); });
         if (conversion.realDiagonal) {
@@ -152,7 +157,7 @@ void normalRfpToPacked(const Element* rfp, const Writer& write, const RfpConvers
         walkMirroredTiles(
             conversion, runs, group, rows,
             [&](std::size_t k, std::size_t position, bool diagonal) {
-                const Element x = conjugated(tile[k]);
+                const Element x = mirrorOf(tile[k], conversion);
                 write(position, diagonal && conversion.realDiagonal ? realDiagonal(x) : x);
             },
             [&](std::size_t k, std::size_t offset) { tile[k] = rfp[offset]; }, false,
@@ -172,7 +177,7 @@ void splitRfpColumns(const RfpConversion& conversion, unsigned threads, const Wo
 
 // Fills `rfp` (order (order+1)/2 elements) from the packed matrix `read`
 // gives: the transposed form conjugates each element, the mirrored runs
-// conjugate theirs. Returns whether every element written is finite.
+// conjugate theirs (where the conversion `conjugates`). Returns whether every element written is finite.
 template <typename Element, typename Reader>
 bool packedToRfp(const Reader& read, Element* rfp, const RfpConversion& conversion, unsigned threads) {
     std::atomic<bool> finite{true};
@@ -187,7 +192,7 @@ bool packedToRfp(const Reader& read, Element* rfp, const RfpConversion& conversi
         kernels::visitRfpColumns(conversion, begin, end,
                                  [&](std::size_t offset, std::size_t position, bool mirrored, bool diagonal) {
                                      Element x = read(position);
-                                     if (mirrored != conversion.transposed) x = conjugated(x);
+                                     if (mirrored != conversion.transposed) x = kernels::mirrorOf(x, conversion);
                                      if (diagonal && conversion.realDiagonal) x = realDiagonal(x);
                                      rangeFinite = rangeFinite && isFinite(x);
                                      rfp[offset] = x;
@@ -207,7 +212,7 @@ void rfpToPacked(const Element* rfp, const Writer& write, const RfpConversion& c
         kernels::visitRfpColumns(conversion, begin, end,
                                  [&](std::size_t offset, std::size_t position, bool mirrored, bool diagonal) {
                                      Element x = rfp[offset];
-                                     if (mirrored != conversion.transposed) x = conjugated(x);
+                                     if (mirrored != conversion.transposed) x = kernels::mirrorOf(x, conversion);
                                      if (diagonal && conversion.realDiagonal) x = realDiagonal(x);
                                      write(position, x);
                                  });

@@ -5,8 +5,10 @@ function varargout = trimtimes (varargin)
 %   column by column, T = N*(N+1)/2 elements, and X is N-by-M. A is never
 %   unpacked: for up to 8 columns of X the product reads the packed form
 %   once, on several threads for large A; for more it goes through the
-%   host's own BLAS, a few whole columns of A at a time, copied from V. It
-%   needs no N-by-N matrix.
+%   host's own BLAS: a large A converted once to LAPACK's Rectangular Full
+%   Packed form (T elements of working memory, on several threads), else
+%   a few whole columns of A at a time, copied from V. It needs no N-by-N
+%   matrix.
 %
 %   Y = TRIMTIMES(V, X, OPTIONS...) reads V as TRIUNPACK(V, OPTIONS...)
 %   does: "lower" for the lower triangle, "nodiag" for a triangle without
@@ -144,6 +146,41 @@ end
 %! check (v, randn (n, 1), "lower");
 %! check (complex (v, 1), randn (n, 1));
 %! check (complex (v, 1), randn (n, 1), "lower");
+% Many columns of X with packed matrices large enough for threads, which go
+% through RFP: every kind and layout, odd and even orders, pages of either
+% operand serving the other's, against A*X on the unpacked matrix, within
+% a bound relative to the norms.
+%!function check_norms (v, x, varargin)
+%!  y = trimtimes (v, x, varargin{:});
+%!  r = oracle (v, x, varargin);
+%!  assert (size (y), size (r));
+%!  assert (class (y), class (r));
+%!  a = triunpack (v(:, 1), varargin{:});
+%!  bound = 4 * rows (x) * eps (class (r)) * norm (a, 1) * norm (x(:, :, 1), 1);
+%!  for k = 1:size (r, 3)
+%!    assert (norm (y(:, :, k) - r(:, :, k), 1) <= bound);
+%!  endfor
+%!endfunction
+%!test
+%! randn ("state", 26);
+%! kinds = {{"single", false, {}}, {"double", true, {}}, {"double", true, {"hermitian"}}, ...
+%!          {"single", true, {"lower", "hermitian"}}, {"double", false, {"lower"}}, {"single", true, {"lower"}}};
+%! for n = [2300, 2301]
+%!   t = n * (n + 1) / 2;
+%!   for k = 1:numel (kinds)
+%!     [cls, complex_part, options] = kinds{k}{:};
+%!     v = random_of ([t, 1], cls, complex_part);
+%!     check_norms (v, random_of ([n, 24], cls, complex_part), options{:});
+%!   endfor
+%!   v = random_of ([t, 2], "double", true);
+%!   check_norms (v, random_of ([n, 9], "double", false), "lower");
+%!   check_norms (v(:, 1), random_of ([n, 5, 2], "single", true), "hermitian");
+%!   check_norms (v, random_of ([n, 12, 2], "double", true));
+%!   check_norms (random_of ([t - n, 1], "double", false), random_of ([n, 16], "double", true), "nodiag", 2);
+%!   check_norms (random_of ([t - n, 2], "single", true), random_of ([n, 10], "single", true), "lower", "nodiag", -1);
+%!   check_norms (random_of ([t - n, 1], "double", true), random_of ([n, 10], "double", true), "nodiag", 3, ...
+%!                "hermitian");
+%! endfor
 %!assert (size (trimtimes (zeros (0, 1), zeros (0, 3))), [0, 3])
 %!assert (size (trimtimes (zeros (6, 0), ones (3, 2))), [3, 2, 0])
 %!assert (size (trimtimes (ones (6, 1), ones (3, 2, 0))), [3, 2, 0])
