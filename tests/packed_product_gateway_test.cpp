@@ -5,7 +5,7 @@
 // sizes past the BLAS's integer, before anything is read or created.
 #include "gateway/packed_product.h"
 #include "gateway_expectations.h"
-#include "lapack/packed_product.h"
+#include "lapack/panel_product.h"
 #include "lapack/rfp_product.h"
 #include "product_oracle.h"
 #include "test_host.h"

@@ -10,7 +10,7 @@
 
 #include "kernels/rfp_layout.h"
 #include "lapack/blas_products.h"
-#include "lapack/packed_product.h"
+#include "lapack/panel_product.h"
 
 #include <cstddef>
 

@@ -3,8 +3,8 @@
 // whole from the packed form (kernels/product_operands.h), through the
 // general products (?gemm, and ?gemv for one column), which read the packed
 // vector once for every column of X together.
-#ifndef TRIPACK_PACKED_PRODUCT_H
-#define TRIPACK_PACKED_PRODUCT_H
+#ifndef TRIPACK_PANEL_PRODUCT_H
+#define TRIPACK_PANEL_PRODUCT_H
 
 #include "kernels/packed_layout.h"
 #include "kernels/product_operands.h"
@@ -121,4 +121,4 @@ void panelTimes(const ProductForm& form, const OperandParts& packed, T diagonal,
 
 }  // namespace tripack::lapack
 
-#endif  // TRIPACK_PACKED_PRODUCT_H
+#endif  // TRIPACK_PANEL_PRODUCT_H
