@@ -145,8 +145,13 @@ run_tests() {
     niceness=$(nice)
     for preset in "${test_presets[@]}"; do
         rm -f "$results_dir/$preset.xml"
-        options=()
-        [ "$preset" = default ] && options=("${largest[@]}")
+        # The checks of the sources (format, grammar, lists, help files)
+        # run once, in the default lane.
+        case $preset in
+            default) options=("${largest[@]}") ;;
+            portable) options=(-DTRIPACK_CHECK_SOURCES=OFF) ;;
+            *) options=() ;;
+        esac
         (renice -n "$niceness" -p "$BASHPID" > /dev/null && run_lane "$preset" "${options[@]}") \
             > "$results_dir/$preset.log" 2>&1 &
         lane_preset[$!]=$preset

@@ -107,7 +107,7 @@ endif()
 # The help files of the functions functions.txt lists and the README list
 # the closed set of mnemonics. It reads the source tree, so it runs where the
 # build runs.
-if(NOT CMAKE_CROSSCOMPILING)
+if(check_sources)
   add_executable(mnemonic_list_test mnemonic_list_test.cpp)
   tripack_test_program(mnemonic_list_test)
   list(JOIN TRIPACK_FUNCTIONS " " listed_functions)
@@ -119,7 +119,7 @@ endif()
 
 # Each width-named help file is its template's rendering; the failure says
 # how to rewrite them.
-if(NOT CMAKE_CROSSCOMPILING)
+if(check_sources)
   add_test(NAME width_named_help_rendered
     COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" -DMODE=check
             -P "${PROJECT_SOURCE_DIR}/cmake/RenderWidthHelp.cmake")

@@ -161,12 +161,22 @@ std::vector<Element> packedValues(std::int64_t count) {
     }
 }
 
+// Sampled, the 8- and 16-bit sweeps, with four and two times the output
+// offsets of single precision, take every third order, and their portable
+// path the first offset only; the native builds run them all.
 template <typename Element>
 void checkUnpackKernels() {
-    for (const std::int32_t n : ordersToCheck()) {
+    constexpr bool sampledWidth = testruns::sampled && sizeof(Element) < 4;
+    const std::vector<std::int32_t> orders = ordersToCheck();
+    for (std::size_t index = 0; index < orders.size(); ++index) {
+        if (sampledWidth && !testruns::caseRuns(index, 3)) continue;
+        const std::int32_t n = orders[index];
         const auto packed = packedValues<Element>(tripack::packedLength(n));
+        const std::vector<std::size_t> skews = outputSkewsFor<Element>(n);
         for (const auto& kernel : unpackKernels<Element>()) {
-            expectUnpackedLikeTheWalk(packed, n, kernel.run, kernel.name, outputSkewsFor<Element>(n));
+            const bool firstSkewOnly = sampledWidth && kernel.name == "portable";
+            expectUnpackedLikeTheWalk(packed, n, kernel.run, kernel.name,
+                                      firstSkewOnly ? std::vector<std::size_t>{skews.front()} : skews);
         }
     }
 }
