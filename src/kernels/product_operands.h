@@ -11,7 +11,6 @@
 #include "kernels/packed_elements.h"
 #include "kernels/packed_layout.h"
 
-#include <cmath>
 #include <complex>
 #include <cstddef>
 #include <cstring>
@@ -213,17 +212,6 @@ struct WidenedReader {
     T operator()(std::size_t position) const { return T(static_cast<typename PartOf<T>::type>(real[position])); }
     void prefetch(std::size_t position) const { prefetchLines(real + position); }
 };
-
-// The column of position `position` of a packed layout with the diagonal:
-// the largest j with j(j+1)/2 <= position, from a square root that a
-// step either way makes exact.
-inline std::size_t triangularRoot(std::size_t position) {
-    const auto p = static_cast<double>(position);
-    auto j = static_cast<std::size_t>((std::sqrt(8 * p + 1) - 1) / 2);
-    while (j * (j + 1) / 2 > position) --j;
-    while ((j + 1) * (j + 2) / 2 <= position) ++j;
-    return j;
-}
 
 // A packed matrix without its diagonal read as one with it, as the
 // conversions to RFP read positions of the layout with the diagonal:
