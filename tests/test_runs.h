@@ -2,7 +2,7 @@
 // (TRIPACK_SAMPLED_TESTS) take a sample of the sweeps whose code the native
 // builds run in full; the ThreadSanitizer build (TRIPACK_THREADED_RUNS_ONLY)
 // leaves out the runs on one thread, which start none and so have no race
-// to find.
+// to find, and of the variants that differ only in the values written, one.
 #ifndef TRIPACK_TEST_RUNS_H
 #define TRIPACK_TEST_RUNS_H
 
@@ -25,6 +25,19 @@ inline bool threadCountRuns(std::size_t threads) {
     return threads > 1;
 #else
     return threads > 0;
+#endif
+}
+
+// Whether a variant of a case that changes only the values written (a mirror
+// conjugated rather than copied) runs: which bytes each thread touches, all
+// that a race depends on, is the same in both, so the ThreadSanitizer build
+// takes the plain one.
+inline bool valueVariantRuns(bool variant) {
+#if defined(TRIPACK_THREADED_RUNS_ONLY)
+    return !variant;
+#else
+    static_cast<void>(variant);
+    return true;
 #endif
 }
 

@@ -210,6 +210,7 @@ TEST(UnpackPages, MatchesTheIndexArithmeticForEveryWidthAndLayout) {
         for (const std::size_t n : ordersFor(width)) {
             for (const Layout layout : everyLayout) {
                 for (const bool conjugate : {false, true}) {
+                    if (!testruns::valueVariantRuns(conjugate)) continue;
                     for (const std::size_t pages : {1, 3}) {
                         expectUnpacked(width, n, pages, layout, conjugate, {1, 3}, skewsFor(width, n));
                     }
