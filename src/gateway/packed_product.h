@@ -195,12 +195,11 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
 // The route for `columns` columns of X per packed matrix of `length`
 // elements with its diagonal, of `elementBytes` each in the product's type:
 // a few columns by the project's own product; more through blocks where
-// the copy into them has threads, else through panels, whose copies stay in
-// cache.
+// the matrix is as large as a threaded fill, else through panels, whose
+// copies stay in cache.
 inline ProductRoute productRoute(std::size_t columns, std::size_t length, std::size_t elementBytes) {
     if (columns < productPanelFromColumns) return ProductRoute::ownColumns;
-    // The threads a conversion of that many bytes takes.
-    const bool threaded = conversionThreads<unsigned char>(saturatingProduct(length, elementBytes)) > 1;
+    const bool threaded = fillThreadCount(saturatingProduct(length, elementBytes)) > 1;
     return threaded ? ProductRoute::blocks : ProductRoute::panels;
 }
 

@@ -85,9 +85,10 @@ inline constexpr std::size_t productThreadedPanelColumns = 256;
 // 8 columns took 9.5 / 20.6 / 28.0 ms on the own product, 17.4 / 35.3 / 39.5 through panels;
 // 16 columns 18.2 / 45.5 / 54.7 against 25.6 / 41.2 / 48.8.
 inline constexpr std::size_t productPanelFromColumns = 9;
-// Of those, packed matrices whose copy takes threads go through blocks of
-// their triangle halved this many times, a block at a time in room for the
-// largest (about T(n)/2 elements for one halving), those on one thread through panels.
+// Of those, packed matrices as large as a threaded fill go through blocks
+// of their triangle halved this many times, a block at a time in room for
+// the largest (about T(n)/2 elements for one halving), smaller ones and
+// those on one thread through panels.
 // probe of trimtimes, 64 columns, 8 processors, right after A*X, medians of 15, n = 4000 / 8000: one halving took
 // 1.55-1.84 / 1.20-1.56 of A*X where RFP took 1.65-2.26 / 1.42-2.01 in the same run; three 1.45-2.38 / 1.29-1.73.
 inline constexpr std::size_t productBlockLevels = 1;

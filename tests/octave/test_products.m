@@ -21,7 +21,7 @@
 
 %!test
 %! randn ("seed", 5);
-%! n = 1100;  # in double, a packed matrix large enough for the threaded copy
+%! n = 1150;  # complex double: a packed matrix large enough for threads
 %! unwind_protect
 %!   for kind = {"real", "symmetric", "hermitian"}
 %!     full_matrix = random_matrix (n, kind{1});
