@@ -5,6 +5,7 @@
 // sizes past the BLAS's integer, before anything is read or created.
 #include "gateway/packed_product.h"
 #include "gateway_expectations.h"
+#include "lapack/block_product.h"
 #include "lapack/panel_product.h"
 #include "lapack/rfp_product.h"
 #include "product_oracle.h"
@@ -105,8 +106,8 @@ TEST_F(PackedProductGateway, EveryClassPairOnBothRoutesMatchesAPlainSum) {
     }
 }
 
-// A team of threads copies the same panels one thread copies: the products
-// agree bit for bit, in every layout.
+// A team of threads copies the same panels (and blocks) one thread copies:
+// the products agree bit for bit, in every layout.
 TEST_F(PackedProductGateway, PanelsCopiedByATeamGiveTheSameProduct) {
     const std::size_t n = 300;
     const std::size_t m = 3;
@@ -121,15 +122,18 @@ TEST_F(PackedProductGateway, PanelsCopiedByATeamGiveTheSameProduct) {
         tripack::lapack::panelTimes<double>(form, parts, 0.0, 64, 1, x.data(), m, alone.data(), panel.data());
         tripack::lapack::panelTimes<double>(form, parts, 0.0, 64, 4, x.data(), m, team.data(), panel.data());
         EXPECT_EQ(alone, team);
+        std::vector<double> room(tripack::productBlocksOf(n, triangle).largest);
+        tripack::lapack::blocksTimes<double>(form, parts, 0.0, 1, x.data(), m, alone.data(), room.data());
+        tripack::lapack::blocksTimes<double>(form, parts, 0.0, 4, x.data(), m, team.data(), room.data());
+        EXPECT_EQ(alone, team);
     }
 }
 
-// The packed matrix converted to RFP and multiplied there, as the gateway
-// does for many columns of large matrices: every element type, layout,
-// odd and even orders and both complex kinds, against a plain sum in long
-// double.
-template <typename T>
-void checkRfpRoute() {
+// The packed matrix converted once and multiplied there by the BLAS, as
+// multiply(parts, form, x, m, y) does: every element type, layout, odd and
+// even orders and both complex kinds, against a plain sum in long double.
+template <typename T, typename Multiply>
+void checkConvertedRoute(const Multiply& multiply) {
     using Part = typename tripack::PartOf<T>::type;
     const bool complex = tripack::isComplexElement<T>;
     const long double tolerance = 32 * std::numeric_limits<Part>::epsilon();
@@ -137,9 +141,9 @@ void checkRfpRoute() {
     for (const tripack::Triangle triangle : {tripack::Triangle::upper, tripack::Triangle::lower}) {
         for (const bool hermitian : {false, true}) {
             if (hermitian && !complex) continue;
-            for (const std::size_t n : {1, 2, 3, 4, 5, 8, 9, 16, 33}) {
+            for (const std::size_t n : {1, 2, 3, 4, 5, 8, 9, 16, 33, 70}) {
                 const std::size_t length = n * (n + 1) / 2;
-                std::vector<T> packed(length), x(n * m), y(n * m, T(-99)), rfp(length, T(-77));
+                std::vector<T> packed(length), x(n * m), y(n * m, T(-99));
                 for (std::size_t k = 0; k < length; ++k) {
                     const auto seed = static_cast<double>(k);
                     packed[k] = T(static_cast<Part>(std::sin(0.3 + 0.7 * seed)));
@@ -161,8 +165,7 @@ void checkRfpRoute() {
                     const T* source = diagonal ? packed.data() : offDiagonal.data();
                     const tripack::OperandParts parts{source, nullptr, complex, sizeof(Part) == sizeof(double)};
                     const tripack::lapack::ProductForm form{n, {triangle, diagonal}, hermitian || !complex};
-                    tripack::convertToRfp<T>(parts, form, T(2.5), rfp.data());
-                    tripack::lapack::rfpTimes<T>(form, rfp.data(), x.data(), m, y.data());
+                    multiply(parts, form, x.data(), m, y.data());
                     expectPlainProduct(packed, n, triangle, hermitian, x, m, y, tolerance,
                                        "n=" + std::to_string(n) + " diagonal=" + std::to_string(diagonal));
                 }
@@ -171,11 +174,39 @@ void checkRfpRoute() {
     }
 }
 
+// Through RFP.
+template <typename T>
+void checkRfpRoute() {
+    checkConvertedRoute<T>([](const tripack::OperandParts& parts, const tripack::lapack::ProductForm& form, const T* x,
+                              std::size_t m, T* y) {
+        std::vector<T> rfp(form.order * (form.order + 1) / 2, T(-77));
+        tripack::convertToRfp<T>(parts, form, T(2.5), rfp.data());
+        tripack::lapack::rfpTimes<T>(form, rfp.data(), x, m, y);
+    });
+}
+
+// Through blocks, copied by one thread.
+template <typename T>
+void checkBlocksRoute() {
+    checkConvertedRoute<T>([](const tripack::OperandParts& parts, const tripack::lapack::ProductForm& form, const T* x,
+                              std::size_t m, T* y) {
+        std::vector<T> room(tripack::productBlocksOf(form.order, form.layout.triangle).largest, T(-77));
+        tripack::lapack::blocksTimes<T>(form, parts, T(2.5), 1, x, m, y, room.data());
+    });
+}
+
 TEST_F(PackedProductGateway, RfpRouteOfEveryKindMatchesAPlainSum) {
     checkRfpRoute<float>();
     checkRfpRoute<double>();
     checkRfpRoute<std::complex<float>>();
     checkRfpRoute<std::complex<double>>();
+}
+
+TEST_F(PackedProductGateway, BlocksRouteOfEveryKindMatchesAPlainSum) {
+    checkBlocksRoute<float>();
+    checkBlocksRoute<double>();
+    checkBlocksRoute<std::complex<float>>();
+    checkBlocksRoute<std::complex<double>>();
 }
 
 // Orders and columns past the BLAS's 32-bit integer, on arrays that hold no

@@ -13,8 +13,10 @@
 #include "gateway/product_checks.h"
 #include "kernels/packed_product_columns.h"
 #include "kernels/parallel_ranges.h"
+#include "kernels/product_blocks.h"
 #include "kernels/product_operands.h"
 #include "kernels/tunables.h"
+#include "lapack/block_product.h"
 #include "lapack/panel_product.h"
 #include "lapack/rfp_product.h"
 
@@ -56,10 +58,10 @@ struct ProductRoom {
 
 // How A X is computed: by the project's threads reading the packed vector
 // once (kernels/packed_product_columns.h); through panels of A and the
-// BLAS's general products (lapack/panel_product.h); or A converted once to
-// RFP, then the BLAS's products with its triangles and its off-diagonal
-// block (lapack/rfp_product.h).
-enum class ProductRoute { ownColumns, panels, rfp };
+// BLAS's general products (lapack/panel_product.h); or A copied once into
+// blocks, then the BLAS's products with their triangles and rectangles
+// (lapack/block_product.h).
+enum class ProductRoute { ownColumns, panels, blocks };
 
 struct ProductPlan {
     ProductExtents extents;
@@ -123,7 +125,9 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
     std::size_t operandLength = 0;
     if (plan.route == ProductRoute::panels) {
         operandLength = n * panelWidth;
-    } else if (plan.route == ProductRoute::rfp || !plan.packedAsItIs) {
+    } else if (plan.route == ProductRoute::blocks) {
+        operandLength = productBlocksOf(n, plan.form.layout.triangle).largest;
+    } else if (!plan.packedAsItIs) {
         operandLength = lengthWithDiagonal;
     }
     // One packed matrix serves every page of X at once, in as many columns as
@@ -164,9 +168,9 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
                 lapack::panelTimes<T>(plan.form, source, diagonal, panelWidth, threads, xPage, e.columns * pages, yPage,
                                       operand.elements());
                 break;
-            case ProductRoute::rfp:
-                if (newMatrix) convertToRfp<T>(source, plan.form, diagonal, operand.elements());
-                lapack::rfpTimes<T>(plan.form, operand.elements(), xPage, e.columns * pages, yPage);
+            case ProductRoute::blocks:
+                lapack::blocksTimes<T>(plan.form, source, diagonal, conversionThreads<T>(lengthWithDiagonal), xPage,
+                                       e.columns * pages, yPage, operand.elements());
                 break;
             case ProductRoute::ownColumns: {
                 const T* a = static_cast<const T*>(source.real);
@@ -190,13 +194,13 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
 
 // The route for `columns` columns of X per packed matrix of `length`
 // elements with its diagonal, of `elementBytes` each in the product's type:
-// a few columns by the project's own product; more through RFP where the
-// conversion to it has threads and the matrix is not too large for it
-// (tunables.h), else through panels, whose copies stay in cache.
+// a few columns by the project's own product; more through blocks where
+// the matrix is as large as a threaded fill, else through panels, whose
+// copies stay in cache.
 inline ProductRoute productRoute(std::size_t columns, std::size_t length, std::size_t elementBytes) {
     if (columns < productPanelFromColumns) return ProductRoute::ownColumns;
-    const bool rfp = length <= productRfpMostElements && fillThreadCount(saturatingProduct(length, elementBytes)) > 1;
-    return rfp ? ProductRoute::rfp : ProductRoute::panels;
+    const bool threaded = fillThreadCount(saturatingProduct(length, elementBytes)) > 1;
+    return threaded ? ProductRoute::blocks : ProductRoute::panels;
 }
 
 template <typename Call>

@@ -85,13 +85,13 @@ inline constexpr std::size_t productThreadedPanelColumns = 256;
 // 8 columns took 9.5 / 20.6 / 28.0 ms on the own product, 17.4 / 35.3 / 39.5 through panels;
 // 16 columns 18.2 / 45.5 / 54.7 against 25.6 / 41.2 / 48.8.
 inline constexpr std::size_t productPanelFromColumns = 9;
-// Of those, packed matrices of up to this many elements (with the diagonal)
-// go through RFP where the conversion has threads, larger ones and those on
-// one thread through panels.
-// probe of trimtimes, 64 columns, 8 processors, default BLAS threads, interleaved, two runs: at n = 4000 (8M elements)
-// RFP took 0.65-0.98 of the panels' time in every kind and precision but one (1.05), at 6000 and 8000 0.7-1.6;
-// on one BLAS thread 0.96-1.2 (the conversion to memory, 6-10 ms at order 4000 in double right after ?gemm, 4-7 alone).
-inline constexpr std::size_t productRfpMostElements = std::size_t{12} << 20;
+// Of those, packed matrices as large as a threaded fill go through blocks
+// of their triangle halved this many times, a block at a time in room for
+// the largest (about T(n)/2 elements for one halving), smaller ones and
+// those on one thread through panels.
+// probe of trimtimes, 64 columns, 8 processors, right after A*X, medians of 15, n = 4000 / 8000: one halving took
+// 1.55-1.84 / 1.20-1.56 of A*X where RFP took 1.65-2.26 / 1.42-2.01 in the same run; three 1.45-2.38 / 1.29-1.73.
+inline constexpr std::size_t productBlockLevels = 1;
 
 // The project's own product's threads claim this many ranges of packed
 // columns each, on average.

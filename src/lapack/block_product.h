@@ -1,0 +1,67 @@
+// Y = A X for a symmetric (or Hermitian) A of order n and an n-by-m X,
+// through the host's BLAS, a block of A (kernels/product_blocks.h) at a
+// time: each diagonal block's triangle by ?symm (?hemm), which writes its
+// rows of Y, each off-diagonal block B by two ?gemm, B and its mirror,
+// which add to them.
+#ifndef TRIPACK_BLOCK_PRODUCT_H
+#define TRIPACK_BLOCK_PRODUCT_H
+
+#include "kernels/product_blocks.h"
+#include "kernels/step_team.h"
+#include "lapack/blas_products.h"
+#include "lapack/panel_product.h"
+
+#include <cstddef>
+
+namespace tripack::lapack {
+
+// Y += the product of one block with X; a diagonal block writes its rows.
+template <typename T>
+void blockTimes(const ProductForm& form, const ProductBlock& block, const T* storage, const T* x, std::size_t columns,
+                T* y) {
+    const Int m = toInt(columns);
+    const Int ld = toInt(form.order);
+    const Int rows = toInt(block.rows());
+    if (block.diagonal) {
+        const char uplo = form.layout.triangle == Triangle::upper ? 'U' : 'L';
+        triangleTimes(uplo, form.hermitian, rows, m, storage, rows, x + block.rowBegin, ld, y + block.rowBegin, ld);
+        return;
+    }
+    const Int cols = toInt(block.columns());
+    blockTimesAdd('N', rows, m, cols, storage, rows, x + block.columnBegin, ld, y + block.rowBegin, ld);
+    blockTimesAdd(form.hermitian ? 'C' : 'T', cols, m, rows, storage, rows, x + block.rowBegin, ld,
+                  y + block.columnBegin, ld);
+}
+
+// Y = A X, each block copied into `room` (room for the largest), then
+// multiplied. With more than one thread, the team copies each block while
+// the BLAS waits, and the calling thread multiplies it while the team
+// waits.
+template <typename T>
+void blocksTimes(const ProductForm& form, const OperandParts& packed, T diagonal, unsigned threads, const T* x,
+                 std::size_t columns, T* y, T* room) {
+    const std::size_t n = form.order;
+    if (n == 0 || columns == 0) return;
+    const ProductBlocks blocks = productBlocksOf(n, form.layout.triangle);
+    const auto copy = [&](std::size_t step, std::size_t from, std::size_t to) {
+        copyBlockColumns<T>(packed, n, form.layout, diagonal, blocks.block[step], from, to, room);
+    };
+    const auto multiply = [&](std::size_t step) { blockTimes(form, blocks.block[step], room, x, columns, y); };
+    if (threads <= 1) {
+        for (std::size_t step = 0; step < blocks.count; ++step) {
+            copy(step, blocks.block[step].columnBegin, blocks.block[step].columnEnd);
+            multiply(step);
+        }
+        return;
+    }
+    const auto share = [&](std::size_t step, unsigned member, unsigned members) {
+        const ProductBlock& block = blocks.block[step];
+        copy(step, block.columnBegin + block.columns() * member / members,
+             block.columnBegin + block.columns() * (member + 1) / members);
+    };
+    runSteps(threads, blocks.count, share, multiply);
+}
+
+}  // namespace tripack::lapack
+
+#endif  // TRIPACK_BLOCK_PRODUCT_H
