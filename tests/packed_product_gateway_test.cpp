@@ -7,7 +7,6 @@
 #include "gateway_expectations.h"
 #include "lapack/block_product.h"
 #include "lapack/panel_product.h"
-#include "lapack/rfp_product.h"
 #include "product_oracle.h"
 #include "test_host.h"
 
@@ -174,17 +173,6 @@ void checkConvertedRoute(const Multiply& multiply) {
     }
 }
 
-// Through RFP.
-template <typename T>
-void checkRfpRoute() {
-    checkConvertedRoute<T>([](const tripack::OperandParts& parts, const tripack::lapack::ProductForm& form, const T* x,
-                              std::size_t m, T* y) {
-        std::vector<T> rfp(form.order * (form.order + 1) / 2, T(-77));
-        tripack::convertToRfp<T>(parts, form, T(2.5), rfp.data());
-        tripack::lapack::rfpTimes<T>(form, rfp.data(), x, m, y);
-    });
-}
-
 // Through blocks, copied by one thread.
 template <typename T>
 void checkBlocksRoute() {
@@ -193,13 +181,6 @@ void checkBlocksRoute() {
         std::vector<T> room(tripack::productBlocksOf(form.order, form.layout.triangle).largest, T(-77));
         tripack::lapack::blocksTimes<T>(form, parts, T(2.5), 1, x, m, y, room.data());
     });
-}
-
-TEST_F(PackedProductGateway, RfpRouteOfEveryKindMatchesAPlainSum) {
-    checkRfpRoute<float>();
-    checkRfpRoute<double>();
-    checkRfpRoute<std::complex<float>>();
-    checkRfpRoute<std::complex<double>>();
 }
 
 TEST_F(PackedProductGateway, BlocksRouteOfEveryKindMatchesAPlainSum) {

@@ -18,7 +18,6 @@
 #include "kernels/tunables.h"
 #include "lapack/block_product.h"
 #include "lapack/panel_product.h"
-#include "lapack/rfp_product.h"
 
 #include <algorithm>
 #include <complex>
@@ -85,28 +84,6 @@ T diagonalAs(const unsigned char* value, ValueClass packedClass) {
     float element;
     std::memcpy(&element, value, sizeof element);
     return T(static_cast<Part>(element));
-}
-
-// The packed matrix in RFP's normal form of its triangle, on the
-// conversions' threads, with `diagonal` on its diagonal where the layout
-// leaves it out.
-template <typename T>
-void convertToRfp(const OperandParts& packed, const lapack::ProductForm& form, T diagonal, T* rfp) {
-    const bool hermitian = form.hermitian;
-    const Layout layout = form.layout;
-    const RfpConversion conversion{form.order, form.order, layout.triangle, false, hermitian, hermitian};
-    std::size_t length = 0;
-    layoutLength(form.order, true, length);
-    const unsigned threads = conversionThreads<T>(length);
-    withElementReader<T>(packed, [&](const auto& reader) {
-        if (layout.diagonal) {
-            static_cast<void>(packedToRfp(reader, rfp, conversion, threads));
-            return;
-        }
-        using Reader = std::decay_t<decltype(reader)>;
-        const DiagonalAddingReader<Reader, T> adding{reader, form.order, layout.triangle, diagonal};
-        static_cast<void>(packedToRfp(adding, rfp, conversion, threads));
-    });
 }
 
 template <typename T, typename Call>

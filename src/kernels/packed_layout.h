@@ -70,17 +70,6 @@ inline bool orderOfLength(std::size_t length, bool diagonal, std::size_t& order)
     return false;
 }
 
-// The column of position `position` of a packed layout with the diagonal:
-// the largest j with j(j+1)/2 <= position, from a square root that a
-// step either way makes exact.
-inline std::size_t triangularRoot(std::size_t position) {
-    const auto p = static_cast<double>(position);
-    auto j = static_cast<std::size_t>((std::sqrt(8 * p + 1) - 1) / 2);
-    while (j * (j + 1) / 2 > position) --j;
-    while ((j + 1) * (j + 2) / 2 <= position) ++j;
-    return j;
-}
-
 // The rows that column `column` keeps: storedRowBegin .. storedRowEnd - 1.
 constexpr std::size_t storedRowBegin(std::size_t column, Layout layout) {
     if (layout.triangle == Triangle::upper) return 0;

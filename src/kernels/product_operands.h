@@ -213,39 +213,6 @@ struct WidenedReader {
     void prefetch(std::size_t position) const { prefetchLines(real + position); }
 };
 
-// A packed matrix without its diagonal read as one with it, as the
-// conversions to RFP read positions of the layout with the diagonal:
-// `diagonal` on the diagonal, else the element of `read` at the position
-// without it, found from the column of the position.
-template <typename Reader, typename T>
-struct DiagonalAddingReader {
-    Reader read;
-    std::size_t order;
-    Triangle triangle;
-    T diagonal;
-    static constexpr std::size_t onDiagonal = static_cast<std::size_t>(-1);
-    // The position without the diagonal, or onDiagonal.
-    std::size_t withoutDiagonal(std::size_t position) const {
-        if (triangle == Triangle::upper) {
-            const std::size_t j = triangularRoot(position);
-            return position - j * (j + 1) / 2 == j ? onDiagonal : position - j;
-        }
-        // The lower layout counted from its end is the upper one's count.
-        const std::size_t last = order * (order + 1) / 2 - 1;
-        const std::size_t fromEnd = triangularRoot(last - position);
-        const std::size_t j = order - 1 - fromEnd;
-        return last - position - fromEnd * (fromEnd + 1) / 2 == fromEnd ? onDiagonal : position - j - 1;
-    }
-    T operator()(std::size_t position) const {
-        const std::size_t at = withoutDiagonal(position);
-        return at == onDiagonal ? diagonal : read(at);
-    }
-    void prefetch(std::size_t position) const {
-        const std::size_t at = withoutDiagonal(position);
-        if (at != onDiagonal) read.prefetch(at);
-    }
-};
-
 // work(reader) with a reader of `parts` as T elements for the conversions
 // to RFP: complex arrays interleaved or as two parts, of either precision.
 template <typename T, typename Part, typename Work>

@@ -147,7 +147,7 @@ end
 %! check (complex (v, 1), randn (n, 1));
 %! check (complex (v, 1), randn (n, 1), "lower");
 % Many columns of X with packed matrices large enough for threads, which go
-% through RFP: every kind and layout, odd and even orders, pages of either
+% through blocks of the triangle copied in turn: every kind and layout, odd and even orders, pages of either
 % operand serving the other's, against A*X on the unpacked matrix, within
 % a bound relative to the norms.
 %!function check_norms (v, x, varargin)
