@@ -22,6 +22,12 @@ constexpr std::size_t unpackPrefetchLines(std::size_t width) { return width < 4 
 // kernel_bench unpack/int8/kernel/8192, 16384: with one line ahead, 0.63-0.64 of 4 lines without; int16 0.57-0.71.
 constexpr bool unpackPrefetchesNextBlock(std::size_t width) { return width < 4; }
 
+// A band's straight lines go out column by column, this many bytes of each
+// column's rows at a time.
+// kernel_bench unpack/single/kernel-huge/8192, 16384: 512 took 0.71 and 0.68 of one line (64), 1024 0.84 and 0.74;
+// unpack/double/kernel-huge/8192: 512 took 0.68 of 64.
+inline constexpr std::size_t unpackStraightRunBytes = 512;
+
 // Unpacking walks groups of this many bands a block of this many rows at a
 // time.
 // probe of unpackPages, 8192 single, 4 KiB pages: 8 bands by 256 rows took 0.81-0.82 of the panels, bands alone 1.18.

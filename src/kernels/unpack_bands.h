@@ -3,7 +3,8 @@
 // other in the packed vector, so the walk reads a band once, as `columns`
 // streams side by side, a tile of one line's rows at a time:
 //   - each column's own rows (upper: above the band; lower: below it) go
-//     straight from its stream to the output, a whole line at a time;
+//     straight from its stream to the output in whole lines, a run of
+//     them for each column in turn once a few tiles have read them;
 //   - the same rows, transposed in registers, are the mirrored rows of the
 //     columns beside the tile, at the band's rows: staged in a strip per
 //     column behind the line that column carries from the band before, and
@@ -108,6 +109,7 @@ private:
         bool pending = false;
         if (unpackPrefetchesNextBlock(width) && endRow < rows.end)
             prefetchNextBlock(firstStream, count, endRow, rows.end);
+        std::size_t straightDone = std::max(firstRow, straightFrom);
         std::size_t row = firstRow;
         for (; row < endRow; row += line) {
             const std::size_t tileEnd = std::min(row + line, endRow);
@@ -115,7 +117,6 @@ private:
             if (ahead < endRow) {
                 for (std::size_t j = firstStream; j < line + count; ++j) prefetchToL1(runs_[j] + ahead * width);
             }
-            if (row >= straightFrom) writeStraightLines(first, count, row);
             const bool inRegisters = Moves::registerTiles && first > 0 && first + columns < order_ &&
                                      tileEnd - row == line && keptBefore(first, row);
             if (inRegisters) {
@@ -126,6 +127,11 @@ private:
             if (pending) writeMirrorTile(first, count, row - line, row, mirror_[1 - staged]);
             pending = !inRegisters;
             if (pending) staged = 1 - staged;
+            if (tileEnd >= straightDone + unpackStraightRunBytes / width ||
+                (tileEnd == endRow && tileEnd > straightDone)) {
+                writeStraightLines(first, count, straightDone, tileEnd);
+                straightDone = tileEnd;
+            }
         }
         if (pending) writeMirrorTile(first, count, row - line, endRow, mirror_[1 - staged]);
         if (!page_.upper() && endRow == rows.end && straightFrom < endRow) {
@@ -151,20 +157,24 @@ private:
         }
     }
 
-    // The line of each band column that the tile at `row` completes.
-    void writeStraightLines(std::size_t first, std::size_t count, std::size_t row) {
+    // The lines of each band column that the tiles at rows firstRow ..
+    // endRow - 1 complete, column by column while the block's rows are
+    // cached: a few streams of stores at a time rather than one per column.
+    void writeStraightLines(std::size_t first, std::size_t count, std::size_t firstRow, std::size_t endRow) {
         const auto order = static_cast<Signed>(order_);
         for (std::size_t j = 0; j < count; ++j) {
             const std::size_t column = first + j;
-            const Signed start = static_cast<Signed>(row) - lead(column);
             unsigned char* to = output(column);
             const unsigned char* from = runs_[line + j];
-            if (start >= 0 && start + static_cast<Signed>(line) <= order) {
-                Moves::storeLine(from + static_cast<std::size_t>(start) * width,
-                                 to + static_cast<std::size_t>(start) * width);
-            } else {
-                const auto rowAt = [from](Signed r) { return from + static_cast<std::size_t>(r) * width; };
-                writeColumnLines<Moves, width>(rowAt, to, start, start + 1, order);
+            for (std::size_t row = firstRow; row < endRow; row += line) {
+                const Signed start = static_cast<Signed>(row) - lead(column);
+                if (start >= 0 && start + static_cast<Signed>(line) <= order) {
+                    Moves::storeLine(from + static_cast<std::size_t>(start) * width,
+                                     to + static_cast<std::size_t>(start) * width);
+                } else {
+                    const auto rowAt = [from](Signed r) { return from + static_cast<std::size_t>(r) * width; };
+                    writeColumnLines<Moves, width>(rowAt, to, start, start + 1, order);
+                }
             }
         }
     }
