@@ -1,10 +1,11 @@
 # The unit tests on GoogleTest, included by tests/CMakeLists.txt where it is found.
 
-# A test program on GoogleTest, with the project's warnings. A program of
+# A test program on GoogleTest, with the project's warnings, linking the
+# kernels of its flavour. A program of
 # several sources parses GoogleTest's header once, as a precompiled header,
 # instead of once for each; for one or two, that would cost more than it saves.
-function(tripack_test_program name)
-  target_link_libraries(${name} PRIVATE tripack_layout GTest::gtest_main)
+function(tripack_test_program name kernels)
+  target_link_libraries(${name} PRIVATE ${kernels} GTest::gtest_main)
   get_target_property(sources ${name} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   list(LENGTH sources source_count)
@@ -53,7 +54,13 @@ function(tripack_add_unit_tests name flavour)
     target_sources(${name} PRIVATE kernels_test.cpp ${TRIPACK_PAGE_KERNEL_TESTS})
   endif()
   target_include_directories(${name} BEFORE PRIVATE host .)
-  tripack_test_program(${name})
+  if(flavour STREQUAL "sanitized")
+    tripack_kernel_library(tripack_kernels_sanitized_portable OPTIONS ${TRIPACK_SANITIZER_FLAGS}
+                           DEFINITIONS TRIPACK_FORCE_PORTABLE=1)
+    tripack_test_program(${name} tripack_kernels_sanitized_portable)
+  else()
+    tripack_test_program(${name} tripack_kernels)
+  endif()
   if(TRIPACK_LAPACK_TESTS)
     tripack_add_test_gateways(${name} objects LAPACK::LAPACK)
     target_sources(${name} PRIVATE lapack_oracle_test.cpp packed_product_gateway_test.cpp rfp_lapack_test.cpp
@@ -83,7 +90,8 @@ if(TRIPACK_SANITIZED_TESTS)
   # vector kernels, and the strided ones.
   add_executable(kernels_sanitized kernels_test.cpp ${TRIPACK_PAGE_KERNEL_TESTS})
   target_include_directories(kernels_sanitized BEFORE PRIVATE .)
-  tripack_test_program(kernels_sanitized)
+  tripack_kernel_library(tripack_kernels_sanitized OPTIONS ${TRIPACK_SANITIZER_FLAGS})
+  tripack_test_program(kernels_sanitized tripack_kernels_sanitized)
   target_compile_options(kernels_sanitized PRIVATE ${TRIPACK_SANITIZER_FLAGS})
   target_link_options(kernels_sanitized PRIVATE ${TRIPACK_SANITIZER_FLAGS})
   add_test(NAME kernels_sanitized COMMAND kernels_sanitized)
@@ -95,9 +103,11 @@ if(TRIPACK_SANITIZED_TESTS)
   # runs on one thread: a race needs two.
   add_executable(kernels_thread_sanitized ${TRIPACK_THREADED_KERNEL_TESTS})
   target_include_directories(kernels_thread_sanitized BEFORE PRIVATE .)
-  tripack_test_program(kernels_thread_sanitized)
+  set(thread_sanitizer_flags -O1 -fsanitize=thread -g)
+  tripack_kernel_library(tripack_kernels_thread_sanitized OPTIONS ${thread_sanitizer_flags})
+  tripack_test_program(kernels_thread_sanitized tripack_kernels_thread_sanitized)
   target_compile_definitions(kernels_thread_sanitized PRIVATE TRIPACK_THREADED_RUNS_ONLY=1)
-  target_compile_options(kernels_thread_sanitized PRIVATE -O1 -fsanitize=thread -g)
+  target_compile_options(kernels_thread_sanitized PRIVATE ${thread_sanitizer_flags})
   target_link_options(kernels_thread_sanitized PRIVATE -fsanitize=thread)
   add_test(NAME kernels_thread_sanitized COMMAND kernels_thread_sanitized)
   set_tests_properties(kernels_thread_sanitized PROPERTIES
@@ -109,7 +119,7 @@ endif()
 # build runs.
 if(check_sources)
   add_executable(mnemonic_list_test mnemonic_list_test.cpp)
-  tripack_test_program(mnemonic_list_test)
+  tripack_test_program(mnemonic_list_test tripack_layout)
   list(JOIN TRIPACK_FUNCTIONS " " listed_functions)
   target_compile_definitions(mnemonic_list_test PRIVATE TRIPACK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              TRIPACK_LISTED_FUNCTIONS="${listed_functions}")
@@ -136,7 +146,7 @@ if(TRIPACK_LARGEST_TEST AND CMAKE_SIZEOF_VOID_P EQUAL 8 AND NOT CMAKE_CROSSCOMPI
     target_sources(largest_order_test PRIVATE $<TARGET_OBJECTS:${object}>)
   endforeach()
   target_include_directories(largest_order_test BEFORE PRIVATE host .)
-  tripack_test_program(largest_order_test)
+  tripack_test_program(largest_order_test tripack_kernels)
   if(TRIPACK_LAPACK_TESTS)
     target_link_libraries(largest_order_test PRIVATE LAPACK::LAPACK)
   endif()
