@@ -23,13 +23,22 @@ function build_mex (output_folder)
     mkdir (output_folder);
   end
 
+  if (exist ('OCTAVE_VERSION', 'builtin'))
+    previous = getenv ('CXXFLAGS');
+    setenv ('CXXFLAGS', [strtrim(mkoctfile ('-p', 'CXXFLAGS')) ' -std=c++17']);
+    restore = onCleanup (@() setenv ('CXXFLAGS', previous));
+  end
   includes = {['-I' fullfile(root, 'src')]};
   modules = fullfile (root, 'src', 'modules');
   [gateways, links, m_functions] = listed_functions (fullfile (root, 'functions.txt'));
+  object_folder = tempname ();
+  mkdir (object_folder);
+  remove_objects = onCleanup (@() remove_folder (object_folder));
+  kernels = compile_kernels (fullfile (root, 'src', 'kernels'), includes, object_folder);
   for k = 1:numel (gateways)
     source = fullfile (modules, [gateways{k} '.cpp']);
     libraries = host_libraries (gateways{k}, links{k});
-    build_one (gateways{k}, source, includes, libraries, output_folder);
+    build_one (gateways{k}, source, includes, [kernels, libraries], output_folder);
     copyfile (fullfile (modules, [gateways{k} '.m']), output_folder);
   end
   for k = 1:numel (m_functions)
@@ -78,33 +87,78 @@ function flags = host_libraries (name, links)
   end
 end
 
-function build_one (name, source, includes, libraries, output_folder)
+function objects = compile_kernels (folder, includes, object_folder)
+  % Every .cpp file in the kernels' folder, compiled once into
+  % OBJECT_FOLDER for every module to link.
+  sources = dir (fullfile (folder, '*.cpp'));
+  objects = cell (1, numel (sources));
+  if (ispc () && ~exist ('OCTAVE_VERSION', 'builtin'))
+    extension = '.obj';
+  else
+    extension = '.o';
+  end
+  for k = 1:numel (sources)
+    source = fullfile (folder, sources(k).name);
+    [~, stem] = fileparts (sources(k).name);
+    objects{k} = fullfile (object_folder, [stem extension]);
+    if (exist ('OCTAVE_VERSION', 'builtin'))
+      arguments = {'-c', includes{:}, '-o', objects{k}, source};
+    else
+      arguments = {'-c', includes{:}, language_flag(), '-outdir', object_folder, source};
+    end
+    compile (sources(k).name, source, arguments);
+  end
+end
+
+function build_one (name, source, includes, objects, output_folder)
+  if (exist ('OCTAVE_VERSION', 'builtin'))
+    output = fullfile (output_folder, [name '.' mexext()]);
+    arguments = {includes{:}, '-o', output, source, objects{:}};
+  else
+    % MATLAB (untested here): the separate-complex API. MATLAB's LAPACK and
+    % BLAS count in 64-bit integers.
+    arguments = {'-R2017b', '-DTRIPACK_FORTRAN_INT64=1', includes{:}, language_flag(), ...
+                 '-outdir', output_folder, '-output', name, source, objects{:}};
+  end
+  compile (name, source, arguments);
+end
+
+function flag = language_flag ()
+  % C++17, for MATLAB's mex (untested here).
+  if (ispc ())
+    flag = 'COMPFLAGS=$COMPFLAGS /std:c++17';
+  else
+    flag = 'CXXFLAGS=$CXXFLAGS -std=c++17';
+  end
+end
+
+function compile (name, source, arguments)
+  % The host's mex with ARGUMENTS, which build NAME from SOURCE; a failure
+  % raises build_mex:failed.
   if (exist ('OCTAVE_VERSION', 'builtin'))
     % Octave's mex returns a status when asked for one instead of raising.
-    previous = getenv ('CXXFLAGS');
-    setenv ('CXXFLAGS', [strtrim(mkoctfile ('-p', 'CXXFLAGS')) ' -std=c++17']);
-    restore = onCleanup (@() setenv ('CXXFLAGS', previous));
-    output = fullfile (output_folder, [name '.' mexext()]);
-    [~, status] = mkoctfile ('--mex', includes{:}, '-o', output, source, libraries{:});
+    [~, status] = mkoctfile ('--mex', arguments{:});
     if (status ~= 0)
       error ('build_mex:failed', ...
              'expected %s to build from %s, but the compiler failed (status %d).', ...
              name, source, status);
     end
   else
-    % MATLAB (untested here): the separate-complex API, C++17.
-    if (ispc ())
-      language = 'COMPFLAGS=$COMPFLAGS /std:c++17';
-    else
-      language = 'CXXFLAGS=$CXXFLAGS -std=c++17';
-    end
     try
-      % MATLAB's LAPACK and BLAS count in 64-bit integers.
-      mex ('-R2017b', '-DTRIPACK_FORTRAN_INT64=1', includes{:}, language, '-outdir', output_folder, ...
-           '-output', name, source, libraries{:});
+      mex (arguments{:});
     catch failure
       error ('build_mex:failed', 'expected %s to build from %s, but mex failed: %s', ...
              name, source, failure.message);
     end
   end
+end
+
+function remove_folder (folder)
+  % The kernels' objects and their folder, once the modules are linked.
+  files = dir (folder);
+  files = files(~[files.isdir]);
+  for k = 1:numel (files)
+    delete (fullfile (folder, files(k).name));
+  end
+  rmdir (folder);
 end

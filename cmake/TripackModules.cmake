@@ -24,7 +24,7 @@ set(TRIPACK_OCTAVE_BINDINGS mex oct CACHE STRING "The Octave bindings to build: 
 # (untested here).
 function(tripack_octave_module name source)
   add_library(${name} MODULE "${source}")
-  target_link_libraries(${name} PRIVATE tripack_layout Octave::Mex)
+  target_link_libraries(${name} PRIVATE tripack_kernels Octave::Mex)
   tripack_warnings(${name})
   if(APPLE)
     target_link_options(${name} PRIVATE -undefined dynamic_lookup)
@@ -134,7 +134,7 @@ function(tripack_add_modules)
 
     if(Matlab_FOUND)
       matlab_add_mex(NAME ${name}_matlab MODULE SRC "${source}" OUTPUT_NAME ${name}
-                     LINK_TO tripack_layout R2017b)
+                     LINK_TO tripack_kernels R2017b)
       tripack_link_host_libraries(${name}_matlab ${name} tripack_matlab_lapack)
       # MATLAB's LAPACK and BLAS count in 64-bit integers.
       target_compile_definitions(${name}_matlab PRIVATE TRIPACK_FORTRAN_INT64=1)

@@ -7,7 +7,7 @@
 #include "gateway/general_logic.h"
 #include "gateway/options.h"
 #include "gateway/output.h"
-#include "kernels/pack_walk.h"
+#include "kernels/page_kernels.h"
 #include "kernels/parallel_ranges.h"
 
 #include <cstddef>

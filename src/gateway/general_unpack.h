@@ -8,8 +8,8 @@
 #include "gateway/general_logic.h"
 #include "gateway/options.h"
 #include "gateway/output.h"
+#include "kernels/page_kernels.h"
 #include "kernels/parallel_ranges.h"
-#include "kernels/unpack_walk.h"
 
 #include <cstddef>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "gateway/output.h"
 #include "gateway/width_named_limits.h"
 #include "gateway/width_named_logic.h"
-#include "kernels/pack_walk.h"
+#include "kernels/page_kernels.h"
 #include "kernels/strided_walk.h"
 
 #include <cstddef>

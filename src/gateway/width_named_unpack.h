@@ -7,8 +7,8 @@
 #include "gateway/output.h"
 #include "gateway/width_named_limits.h"
 #include "gateway/width_named_logic.h"
+#include "kernels/page_kernels.h"
 #include "kernels/strided_walk.h"
-#include "kernels/unpack_walk.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -62,10 +62,10 @@ template <typename Element>
 bool allFinite(const Element* data, std::size_t count) {
     using Part = typename ElementTraits<Element>::Real;
     using Bits = std::conditional_t<sizeof(Part) == 4, std::uint32_t, std::uint64_t>;
-    constexpr Bits exponent = static_cast<Bits>(sizeof(Part) == 4 ? 0x7F800000ull : 0x7FF0000000000000ull);
+    static constexpr Bits exponent = static_cast<Bits>(sizeof(Part) == 4 ? 0x7F800000ull : 0x7FF0000000000000ull);
     const std::size_t parts = count * (ElementTraits<Element>::complex ? 2 : 1);
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    const auto bitsAt = [bytes, exponent](std::size_t k) {
+    const auto bitsAt = [bytes](std::size_t k) {
         Bits bits;
         std::memcpy(&bits, bytes + k * sizeof(Bits), sizeof bits);
         return bits & exponent;

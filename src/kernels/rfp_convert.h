@@ -219,6 +219,42 @@ void rfpToPacked(const Element* rfp, const Writer& write, const RfpConversion& c
     });
 }
 
+// The conversions through the readers and writers of packed_elements.h,
+// compiled once, in rfp_convert.cpp: each element type read from either
+// precision, complex elements interleaved or as two parts.
+#define TRIPACK_RFP_READERS(X)                                                            \
+    X(float, ContiguousReader<float, float>)                                              \
+    X(float, ContiguousReader<double, float>)                                             \
+    X(double, ContiguousReader<float, double>)                                            \
+    X(double, ContiguousReader<double, double>)                                           \
+    X(std::complex<float>, ContiguousReader<std::complex<float>, std::complex<float>>)    \
+    X(std::complex<float>, ContiguousReader<std::complex<double>, std::complex<float>>)   \
+    X(std::complex<float>, SplitReader<float, std::complex<float>>)                       \
+    X(std::complex<float>, SplitReader<double, std::complex<float>>)                      \
+    X(std::complex<double>, ContiguousReader<std::complex<float>, std::complex<double>>)  \
+    X(std::complex<double>, ContiguousReader<std::complex<double>, std::complex<double>>) \
+    X(std::complex<double>, SplitReader<float, std::complex<double>>)                     \
+    X(std::complex<double>, SplitReader<double, std::complex<double>>)
+#define TRIPACK_RFP_WRITERS(X)                                      \
+    X(float, ContiguousWriter<float>)                               \
+    X(double, ContiguousWriter<double>)                             \
+    X(std::complex<float>, ContiguousWriter<std::complex<float>>)   \
+    X(std::complex<double>, ContiguousWriter<std::complex<double>>) \
+    X(std::complex<float>, SplitWriter<float>)                      \
+    X(std::complex<double>, SplitWriter<double>)
+
+// Declared here for every other source; rfp_convert.cpp defines them.
+#ifndef TRIPACK_RFP_INSTANTIATION
+#define TRIPACK_RFP_INSTANTIATION extern
+#endif
+#define TRIPACK_PACKED_TO_RFP(Element, ...) \
+    TRIPACK_RFP_INSTANTIATION template bool packedToRfp(const __VA_ARGS__&, Element*, const RfpConversion&, unsigned);
+#define TRIPACK_RFP_TO_PACKED(Element, ...)                                                                       \
+    TRIPACK_RFP_INSTANTIATION template void rfpToPacked(const Element*, const __VA_ARGS__&, const RfpConversion&, \
+                                                        unsigned);
+TRIPACK_RFP_READERS(TRIPACK_PACKED_TO_RFP)
+TRIPACK_RFP_WRITERS(TRIPACK_RFP_TO_PACKED)
+
 }  // namespace tripack
 
 #endif  // TRIPACK_RFP_CONVERT_H

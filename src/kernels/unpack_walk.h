@@ -20,6 +20,7 @@
 #define TRIPACK_UNPACK_PAGES_H
 
 #include "kernels/packed_layout.h"
+#include "kernels/page_kernels.h"
 #include "kernels/parallel_ranges.h"
 #include "kernels/unpack_bands.h"
 #include "kernels/unpack_wide_moves.h"
@@ -207,21 +208,10 @@ void unpackPagesBy(const void* packed, void* full, std::size_t width, std::size_
 
 // unpackPages on the walk of `set`, for the tests to take each set the
 // processor runs.
-inline void unpackPagesOn(InstructionSet set, const void* packed, void* full, std::size_t width, std::size_t order,
-                          std::size_t pages, Layout layout, bool conjugateMirror, const void* diagonalValue,
-                          unsigned threads) {
-    unpackPagesWith(SetPath{set}, packed, full, width, order, pages, layout, conjugateMirror, diagonalValue, threads);
-}
+void unpackPagesOn(InstructionSet set, const void* packed, void* full, std::size_t width, std::size_t order,
+                   std::size_t pages, Layout layout, bool conjugateMirror, const void* diagonalValue, unsigned threads);
 
 }  // namespace pagewalk
-
-// Unpacks `pages` packed vectors of `order`, each after the one before in
-// `packed`, into as many n-by-n pages of `full`, on up to `threads` threads.
-inline void unpackPages(const void* packed, void* full, std::size_t width, std::size_t order, std::size_t pages,
-                        Layout layout, bool conjugateMirror, const void* diagonalValue, unsigned threads) {
-    pagewalk::unpackPagesOn(loadedInstructionSet, packed, full, width, order, pages, layout, conjugateMirror,
-                            diagonalValue, threads);
-}
 
 }  // namespace tripack
 
