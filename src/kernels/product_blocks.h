@@ -2,12 +2,12 @@
 // triangle halved a few times (tunables.h), each off-diagonal rectangle a
 // full block of the stored columns' runs, each diagonal block a square
 // holding the stored triangle. A block is copied run by run, as the packed
-// columns hold them, into room for the largest, which each block reuses.
+// columns hold them (copyStoredRuns), into room for the largest, which each
+// block reuses.
 #ifndef TRIPACK_PRODUCT_BLOCKS_H
 #define TRIPACK_PRODUCT_BLOCKS_H
 
 #include "kernels/packed_layout.h"
-#include "kernels/product_operands.h"
 #include "kernels/tunables.h"
 
 #include <algorithm>
@@ -61,28 +61,6 @@ inline ProductBlocks productBlocksOf(std::size_t order, Triangle triangle) {
     ProductBlocks blocks{};
     if (order > 0) kernels::addProductBlocks(0, order, triangle, productBlockLevels, blocks);
     return blocks;
-}
-
-// Columns from .. to - 1 of `block` of the packed matrix `parts`, as T,
-// into `room` (the block's storage), with `diagonal` on the diagonal where
-// the layout leaves it out. Outside the stored runs nothing is written: the
-// products read a diagonal block's stored triangle only.
-template <typename T>
-void copyBlockColumns(const OperandParts& parts, std::size_t order, Layout layout, T diagonal,
-                      const ProductBlock& block, std::size_t from, std::size_t to, T* room) {
-    withReader<T>(parts, [&](const auto& read) {
-        for (std::size_t c = from; c < to; ++c) {
-            const std::size_t rowBegin = storedRowBegin(c, layout);
-            const std::size_t first = std::max(block.rowBegin, rowBegin);
-            const std::size_t last = std::min(block.rowEnd, storedRowEnd(c, order, layout));
-            T* column = room + (c - block.columnBegin) * block.rows();
-            if (last > first) {
-                readRun(read, storedColumnStart(c, order, layout) + (first - rowBegin), last - first,
-                        column + (first - block.rowBegin));
-            }
-            if (block.diagonal && !layout.diagonal) column[c - block.rowBegin] = diagonal;
-        }
-    });
 }
 
 }  // namespace tripack

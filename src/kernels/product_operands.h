@@ -11,6 +11,7 @@
 #include "kernels/packed_elements.h"
 #include "kernels/packed_layout.h"
 
+#include <algorithm>
 #include <complex>
 #include <cstddef>
 #include <cstring>
@@ -157,29 +158,45 @@ constexpr PanelRows panelRowsOf(std::size_t first, std::size_t end, std::size_t 
     return triangle == Triangle::upper ? PanelRows{0, end} : PanelRows{first, order - first};
 }
 
-// Columns first .. end - 1 of the full matrix, in the rows panelRowsOf
-// names, as a full block of leading dimension rows.count. copyPanelColumns
-// copies the packed columns from .. to - 1 of them (with the diagonal where
-// the layout leaves it out; with `conjugate`, the diagonal's imaginary parts
-// 0, as a Hermitian matrix has them); mirrorPanelBlock then fills the
-// diagonal block's other triangle, with `conjugate` as conjugates.
+// Columns from .. to - 1 of the full matrix, rows rowBegin .. rowEnd - 1 of
+// each, into `block`, whose first column is column `columnBegin` and whose
+// leading dimension is rowEnd - rowBegin: the packed runs that fall in those
+// rows, with `diagonal` on the diagonal where the layout leaves it out and
+// the diagonal falls in them (with `conjugate`, its imaginary parts 0, as a
+// Hermitian matrix has them). Nothing else of the block is written.
 template <typename T>
-void copyPanelColumns(const OperandParts& parts, std::size_t order, Layout layout, bool conjugate, T diagonal,
-                      std::size_t first, std::size_t end, std::size_t from, std::size_t to, T* panel) {
-    const PanelRows rows = panelRowsOf(first, end, order, layout.triangle);
+void copyStoredRuns(const OperandParts& parts, std::size_t order, Layout layout, bool conjugate, T diagonal,
+                    std::size_t rowBegin, std::size_t rowEnd, std::size_t columnBegin, std::size_t from, std::size_t to,
+                    T* block) {
     withReader<T>(parts, [&](const auto& read) {
-        std::size_t at = storedColumnStart(from, order, layout);
-        for (std::size_t j = from; j < to; ++j) {
-            T* column = panel + (j - first) * rows.count;
-            const std::size_t begin = storedRowBegin(j, layout) - rows.begin;
-            const std::size_t stored = storedRowEnd(j, order, layout) - rows.begin;
-            readRun(read, at, stored - begin, column + begin);
-            at += stored - begin;
-            T& onDiagonal = column[j - rows.begin];
+        for (std::size_t c = from; c < to; ++c) {
+            const std::size_t storedBegin = storedRowBegin(c, layout);
+            const std::size_t first = std::max(rowBegin, storedBegin);
+            const std::size_t last = std::min(rowEnd, storedRowEnd(c, order, layout));
+            T* column = block + (c - columnBegin) * (rowEnd - rowBegin);
+            if (last > first) {
+                readRun(read, storedColumnStart(c, order, layout) + (first - storedBegin), last - first,
+                        column + (first - rowBegin));
+            }
+            if (c < rowBegin || c >= rowEnd) continue;
+            T& onDiagonal = column[c - rowBegin];
             if (!layout.diagonal) onDiagonal = diagonal;
             if (conjugate) onDiagonal = T(typename PartOf<T>::type(std::real(onDiagonal)));
         }
     });
+}
+
+// Columns first .. end - 1 of the full matrix, in the rows panelRowsOf
+// names, as a full block of leading dimension rows.count. copyPanelColumns
+// copies the packed columns from .. to - 1 of them (copyStoredRuns);
+// mirrorPanelBlock then fills the diagonal block's other triangle, with
+// `conjugate` as conjugates.
+template <typename T>
+void copyPanelColumns(const OperandParts& parts, std::size_t order, Layout layout, bool conjugate, T diagonal,
+                      std::size_t first, std::size_t end, std::size_t from, std::size_t to, T* panel) {
+    const PanelRows rows = panelRowsOf(first, end, order, layout.triangle);
+    copyStoredRuns(parts, order, layout, conjugate, diagonal, rows.begin, rows.begin + rows.count, first, from, to,
+                   panel);
 }
 
 template <typename T>

@@ -7,6 +7,7 @@
 #define TRIPACK_BLOCK_PRODUCT_H
 
 #include "kernels/product_blocks.h"
+#include "kernels/product_operands.h"
 #include "kernels/step_team.h"
 #include "lapack/blas_products.h"
 #include "lapack/panel_product.h"
@@ -44,7 +45,11 @@ void blocksTimes(const ProductForm& form, const OperandParts& packed, T diagonal
     if (n == 0 || columns == 0) return;
     const ProductBlocks blocks = productBlocksOf(n, form.layout.triangle);
     const auto copy = [&](std::size_t step, std::size_t from, std::size_t to) {
-        copyBlockColumns<T>(packed, n, form.layout, diagonal, blocks.block[step], from, to, room);
+        // The products read a diagonal block's stored triangle only, and
+        // ?hemm takes the imaginary parts of its diagonal as 0.
+        const ProductBlock& block = blocks.block[step];
+        copyStoredRuns<T>(packed, n, form.layout, false, diagonal, block.rowBegin, block.rowEnd, block.columnBegin,
+                          from, to, room);
     };
     const auto multiply = [&](std::size_t step) { blockTimes(form, blocks.block[step], room, x, columns, y); };
     if (threads <= 1) {
