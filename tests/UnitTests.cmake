@@ -87,12 +87,15 @@ tripack_add_unit_tests(unit_tests plain)
 if(TRIPACK_SANITIZED_TESTS)
   tripack_add_unit_tests(unit_tests_sanitized sanitized)
   # The kernel tests alone, with every path the build has: the portable and
-  # vector kernels, and the strided ones.
+  # vector kernels, and the strided ones. They take the sample the emulated
+  # builds take, as the same code runs several times slower here; the plain
+  # build runs every case.
   add_executable(kernels_sanitized kernels_test.cpp ${TRIPACK_PAGE_KERNEL_TESTS})
   target_include_directories(kernels_sanitized BEFORE PRIVATE .)
   tripack_kernel_library(tripack_kernels_sanitized OPTIONS ${TRIPACK_SANITIZER_FLAGS})
   tripack_test_program(kernels_sanitized tripack_kernels_sanitized)
   target_compile_options(kernels_sanitized PRIVATE ${TRIPACK_SANITIZER_FLAGS})
+  target_compile_definitions(kernels_sanitized PRIVATE TRIPACK_SAMPLED_TESTS=1)
   target_link_options(kernels_sanitized PRIVATE ${TRIPACK_SANITIZER_FLAGS})
   add_test(NAME kernels_sanitized COMMAND kernels_sanitized)
   set_tests_properties(unit_tests_sanitized kernels_sanitized PROPERTIES
@@ -100,11 +103,11 @@ if(TRIPACK_SANITIZED_TESTS)
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1")
 
   # The kernel tests that start threads, under ThreadSanitizer, less their
-  # runs on one thread: a race needs two.
+  # runs on one thread: a race needs two. They call the walks alone.
   add_executable(kernels_thread_sanitized ${TRIPACK_THREADED_KERNEL_TESTS})
   target_include_directories(kernels_thread_sanitized BEFORE PRIVATE .)
   set(thread_sanitizer_flags -O1 -fsanitize=thread -g)
-  tripack_kernel_library(tripack_kernels_thread_sanitized OPTIONS ${thread_sanitizer_flags})
+  tripack_kernel_library(tripack_kernels_thread_sanitized SOURCES pack_walk unpack_walk OPTIONS ${thread_sanitizer_flags})
   tripack_test_program(kernels_thread_sanitized tripack_kernels_thread_sanitized)
   target_compile_definitions(kernels_thread_sanitized PRIVATE TRIPACK_THREADED_RUNS_ONLY=1)
   target_compile_options(kernels_thread_sanitized PRIVATE ${thread_sanitizer_flags})
