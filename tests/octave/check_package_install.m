@@ -1,9 +1,10 @@
 function status = check_package_install (tarball)
   % Installs the package TARBALL into a temporary prefix, loads it, and checks
-  % that every module runs as its Octave-native .oct with its help text, that
-  % the refusal tests beside each help text pass, that every plain function
-  % passes its tests where it is installed, with the private functions it
-  % shares, and that pkg test runs them all. Returns 0 when all is well.
+  % that every module runs as its Octave-native .oct with its help text, and
+  % that pkg test runs the tests of every function where it is installed
+  % (the refusal tests beside each module's help text, and each plain
+  % function's with the private functions it shares), all passing. Returns
+  % 0 when all is well.
   % Lists and prefix point into the temporary folder, so no package list of
   % the user (or of the system, when run as root) is touched.
   root = tempname ();
@@ -27,15 +28,16 @@ function status = check_package_install (tarball)
                         "%s has its help file on the path", name);
     text = evalc (sprintf ("help %s", name));
     failures += report (! isempty (strfind (text, "See also")), "help %s shows its text", name);
-    failures += report_tests (name);
+  endfor
+  for k = 1:numel (helpers)
+    failures += report (strncmp (which (helpers{k}), root, numel (root)), "%s is installed", helpers{k});
   endfor
   log = evalc ("pkg ('test', 'tripack')");
   passed = regexp (log, 'PASS\s+(\d+)', "tokens", "once");
   failures += report (! isempty (regexp (log, 'FAIL\s+0\>', "once")) && ! isempty (passed)
                       && str2double (passed{1}) > 0, "pkg test tripack passes");
-  for k = 1:numel (helpers)
-    failures += report (strncmp (which (helpers{k}), root, numel (root)), "%s is installed", helpers{k});
-    failures += report_tests (helpers{k});
+  for name = [modules, helpers]
+    failures += report_tests (log, name{1});
   endfor
   A = magic (5); A = A + A.';
   failures += report (isequal (triunpack (tripack (int16 (A), "lower"), "lower"), int16 (A)),
@@ -55,10 +57,16 @@ function failed = report (ok, varargin)
   failed = ! ok;
 endfunction
 
-function failed = report_tests (name)
-  [passed, total] = test (name, "quiet", stdout);
-  failed = report (total > 0 && passed == total, "%s: %d of %d package tests passed",
-                   name, passed, total);
+% pkg test prints a line for each file it tests, its path cut short at the
+% front, then "pass P/N".
+function failed = report_tests (log, name)
+  counts = str2double (regexp (log, ['/' name '\.m \.* pass\s+(\d+)/(\d+)'], "tokens", "once"));
+  if (numel (counts) == 2)
+    failed = report (counts(2) > 0 && counts(1) == counts(2), "%s: %d of %d package tests passed",
+                     name, counts(1), counts(2));
+  else
+    failed = report (false, "%s: pkg test ran its tests", name);
+  endif
 endfunction
 
 function remove_folder (folder)
