@@ -149,7 +149,8 @@ end
 % Many columns of X with packed matrices large enough for threads, which go
 % through blocks of the triangle copied in turn: every kind and layout, odd and even orders, pages of either
 % operand serving the other's, against A*X on the unpacked matrix, within
-% a bound relative to the norms.
+% a bound relative to the norms. Each takes the smallest orders whose packed
+% matrix, in the product's type, is a threaded fill (threadedFillBytes, 10 MiB).
 %!function check_norms (v, x, varargin)
 %!  y = trimtimes (v, x, varargin{:});
 %!  r = oracle (v, x, varargin);
@@ -161,25 +162,33 @@ end
 %!    assert (norm (y(:, :, k) - r(:, :, k), 1) <= bound);
 %!  endfor
 %!endfunction
+%!function n = threaded_order (element_bytes, parity)
+%!  n = ceil (sqrt (2 * 10 * 2^20 / element_bytes)) + parity;
+%!endfunction
 %!test
 %! randn ("state", 26);
-%! kinds = {{"single", false, {}}, {"double", true, {}}, {"double", true, {"hermitian"}}, ...
-%!          {"single", true, {"lower", "hermitian"}}, {"double", false, {"lower"}}, {"single", true, {"lower"}}};
-%! for n = [2300, 2301]
-%!   t = n * (n + 1) / 2;
+%! kinds = {{"single", false, {}, 4}, {"double", true, {}, 16}, {"double", true, {"hermitian"}, 16}, ...
+%!          {"single", true, {"lower", "hermitian"}, 8}, {"double", false, {"lower"}, 8}, ...
+%!          {"single", true, {"lower"}, 8}};
+%! for parity = [0, 1]
 %!   for k = 1:numel (kinds)
-%!     [cls, complex_part, options] = kinds{k}{:};
-%!     v = random_of ([t, 1], cls, complex_part);
+%!     [cls, complex_part, options, bytes] = kinds{k}{:};
+%!     n = threaded_order (bytes, parity);
+%!     v = random_of ([n * (n + 1) / 2, 1], cls, complex_part);
 %!     check_norms (v, random_of ([n, 24], cls, complex_part), options{:});
 %!   endfor
+%!   n = threaded_order (16, parity);
+%!   t = n * (n + 1) / 2;
 %!   v = random_of ([t, 2], "double", true);
 %!   check_norms (v, random_of ([n, 9], "double", false), "lower");
-%!   check_norms (v(:, 1), random_of ([n, 5, 2], "single", true), "hermitian");
 %!   check_norms (v, random_of ([n, 12, 2], "double", true));
 %!   check_norms (random_of ([t - n, 1], "double", false), random_of ([n, 16], "double", true), "nodiag", 2);
-%!   check_norms (random_of ([t - n, 2], "single", true), random_of ([n, 10], "single", true), "lower", "nodiag", -1);
 %!   check_norms (random_of ([t - n, 1], "double", true), random_of ([n, 10], "double", true), "nodiag", 3, ...
 %!                "hermitian");
+%!   n = threaded_order (8, parity);
+%!   t = n * (n + 1) / 2;
+%!   check_norms (random_of ([t, 1], "double", true), random_of ([n, 5, 2], "single", true), "hermitian");
+%!   check_norms (random_of ([t - n, 2], "single", true), random_of ([n, 10], "single", true), "lower", "nodiag", -1);
 %! endfor
 %!assert (size (trimtimes (zeros (0, 1), zeros (0, 3))), [0, 3])
 %!assert (size (trimtimes (zeros (6, 0), ones (3, 2))), [3, 2, 0])
