@@ -40,7 +40,7 @@ set_source_files_properties(width_named_pack_gateway_test.cpp width_named_unpack
 # That flavour leaves out the kernel tests: kernels_sanitized below runs them
 # under the same checks for every path. It samples the row counts of the
 # exhaustive order-derivation test, as every flavour does with
-# TRIPACK_SAMPLED_TESTS (for builds whose tests run emulated).
+# TRIPACK_SAMPLED_TESTS (for builds whose tests run under QEMU or Wine).
 function(tripack_add_unit_tests name flavour)
   add_executable(${name}
     packed_layout_test.cpp
