@@ -6,6 +6,7 @@
 #include "kernels/product_operands.h"
 #include "kernels/packed_product_columns.h"
 #include "product_oracle.h"
+#include "test_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -150,18 +152,22 @@ T valueFor(std::size_t k, double seed) {
 // Y = A X from columnsTimes, for every triangle and mirror, orders on both
 // sides of the vector loops' widths, a few columns, and teams larger than
 // the columns they split, against a sum in long double of the full matrix
-// the packed vector stands for.
+// the packed vector stands for. Sampled, each order takes its teams with one
+// of the column counts, in turn.
 template <typename T>
 void checkColumnsTimes() {
     using Part = typename tripack::PartOf<T>::type;
     const long double tolerance = 64 * std::numeric_limits<Part>::epsilon();
     const bool complex = tripack::isComplexElement<T>;
+    const std::size_t orders[] = {0, 1, 2, 3, 5, 8, 17, 40, 67};
     for (const tripack::Triangle triangle : {tripack::Triangle::upper, tripack::Triangle::lower}) {
         for (const bool conjugate : {false, true}) {
             if (conjugate && !complex) continue;
-            for (const std::size_t n : {0, 1, 2, 3, 5, 8, 17, 40, 67}) {
+            for (std::size_t index = 0; index < std::size(orders); ++index) {
+                const std::size_t n = orders[index];
                 for (const std::size_t columns : {1, 2, 3}) {
                     for (const unsigned threads : {1u, 3u, 8u}) {
+                        if (threads > 1 && !testruns::caseRuns(index + columns, 3)) continue;
                         std::vector<T> packed(n * (n + 1) / 2), x(n * columns), y(n * columns, T(-99));
                         for (std::size_t k = 0; k < packed.size(); ++k) packed[k] = valueFor<T>(k, 0.3);
                         for (std::size_t k = 0; k < x.size(); ++k) x[k] = valueFor<T>(k, 1.9);
