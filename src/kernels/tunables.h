@@ -98,6 +98,11 @@ inline constexpr std::size_t productPanelFromColumns = 9;
 // probe of trimtimes, 64 columns, 8 processors, right after A*X, medians of 15, n = 4000 / 8000: one halving took
 // 1.55-1.84 / 1.20-1.56 of A*X where RFP took 1.65-2.26 / 1.42-2.01 in the same run; three 1.45-2.38 / 1.29-1.73.
 inline constexpr std::size_t productBlockLevels = 1;
+// The threads that copy a block claim this many parts of it each, on
+// average.
+// probe of trimtimes, real, 64 columns, 8 processors, right after A*X, medians of 21, single / double 4000: 16 claims
+// took 1.41 / 1.30 of A*X, one fixed share each 1.74 / 1.48, 4 claims 1.52 / 1.36, 64 claims 1.39 / 1.27.
+inline constexpr unsigned productBlockClaimsPerThread = 16;
 
 // The project's own product's threads claim this many ranges of packed
 // columns each, on average.

@@ -6,12 +6,14 @@
 #ifndef TRIPACK_BLOCK_PRODUCT_H
 #define TRIPACK_BLOCK_PRODUCT_H
 
+#include "kernels/packed_product_columns.h"
 #include "kernels/product_blocks.h"
 #include "kernels/product_operands.h"
 #include "kernels/step_team.h"
 #include "lapack/blas_products.h"
 #include "lapack/panel_product.h"
 
+#include <atomic>
 #include <cstddef>
 
 namespace tripack::lapack {
@@ -37,7 +39,10 @@ void blockTimes(const ProductForm& form, const ProductBlock& block, const T* sto
 // Y = A X, each block copied into `room` (room for the largest), then
 // multiplied. With more than one thread, the team copies each block while
 // the BLAS waits, and the calling thread multiplies it while the team
-// waits.
+// waits. The team's threads claim parts of a block, as many elements each,
+// from a shared count: right after a BLAS call its workers still spin on
+// some of the processors, and a fixed share on one of those would hold up
+// the whole block.
 template <typename T>
 void blocksTimes(const ProductForm& form, const OperandParts& packed, T diagonal, unsigned threads, const T* x,
                  std::size_t columns, T* y, T* room) {
@@ -59,10 +64,19 @@ void blocksTimes(const ProductForm& form, const OperandParts& packed, T diagonal
         }
         return;
     }
-    const auto share = [&](std::size_t step, unsigned member, unsigned members) {
+    std::atomic<unsigned> claimed[productBlocksMost] = {};
+    const auto share = [&](std::size_t step, unsigned, unsigned members) {
         const ProductBlock& block = blocks.block[step];
-        copy(step, block.columnBegin + block.columns() * member / members,
-             block.columnBegin + block.columns() * (member + 1) / members);
+        const unsigned parts = members * productBlockClaimsPerThread;
+        // A diagonal block's columns hold a packed triangle's runs.
+        const Layout stored{form.layout.triangle, true};
+        const auto start = [&](unsigned part) {
+            return block.columnBegin + (block.diagonal ? columnproduct::shareStart(block.columns(), stored, part, parts)
+                                                       : block.columns() * part / parts);
+        };
+        for (unsigned part = claimed[step].fetch_add(1); part < parts; part = claimed[step].fetch_add(1)) {
+            copy(step, start(part), start(part + 1));
+        }
     };
     runSteps(threads, blocks.count, share, multiply);
 }
