@@ -16,7 +16,8 @@
 // moves), a line shared with the next column with ordinary ones. A column
 // starts at any offset within its line: each column's lines start `lead`
 // rows before a tile's, which the unaligned loads of the straight rows and
-// the strips both allow.
+// the strips both allow. Where every column's lines start at a tile's first
+// row, the tiles in registers read no stream of the line before the band.
 #ifndef TRIPACK_UNPACK_BANDS_H
 #define TRIPACK_UNPACK_BANDS_H
 
@@ -42,7 +43,10 @@ public:
     static constexpr std::size_t line = Band<width>::line;
     static constexpr std::size_t columns = Band<width>::columns;
 
-    explicit BandWalk(const PageWalk& page) : BandStrips<Moves, width>(page) {}
+    explicit BandWalk(const PageWalk& page)
+        : BandStrips<Moves, width>(page),
+          onLines_(reinterpret_cast<std::uintptr_t>(page.full) % lineBytes == 0 &&
+                   page.order * width % lineBytes == 0) {}
 
     void walk(std::size_t firstBand, std::size_t endBand) {
         for (std::size_t band = firstBand; band < endBand; band += unpackGroupBands) {
@@ -113,12 +117,14 @@ private:
         std::size_t row = firstRow;
         for (; row < endRow; row += line) {
             const std::size_t tileEnd = std::min(row + line, endRow);
-            const std::size_t ahead = row + unpackPrefetchLines(width) * line;
-            if (ahead < endRow) {
-                for (std::size_t j = firstStream; j < line + count; ++j) prefetchToL1(runs_[j] + ahead * width);
-            }
             const bool inRegisters = Moves::registerTiles && first > 0 && first + columns < order_ &&
                                      tileEnd - row == line && keptBefore(first, row);
+            const std::size_t ahead = row + unpackPrefetchLines(width) * line;
+            if (ahead < endRow) {
+                // The tiles in registers on lines read no stream before the band's own.
+                const std::size_t firstAhead = inRegisters && onLines_ ? line : firstStream;
+                for (std::size_t j = firstAhead; j < line + count; ++j) prefetchToL1(runs_[j] + ahead * width);
+            }
             if (inRegisters) {
                 writeMirrorLines(first, row);
             } else {
@@ -195,7 +201,7 @@ private:
                 to[k] = output(column) + static_cast<std::size_t>(start) * width;
                 shifts[k] = line - static_cast<std::size_t>(lead(column));
             }
-            Moves::template mirrorLines<unpackBandLines(width)>(runs_, row * width, to, shifts, page_.flip);
+            Moves::template mirrorLines<unpackBandLines(width)>(runs_, row * width, to, shifts, page_.flip, onLines_);
         } else {
             static_cast<void>(first);
             static_cast<void>(row);
@@ -240,6 +246,8 @@ private:
     }
 
     alignas(64) MirrorStrips mirror_[2];
+    // Whether every column's lines start at a whole line of rows.
+    const bool onLines_;
 };
 
 }  // namespace pagewalk

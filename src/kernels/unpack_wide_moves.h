@@ -117,11 +117,13 @@ struct Avx512PageMoves : VectorPageMoves<Avx512Registers, width> {
 
     // The lines of a tile of rows `offset` .. of streams runs[0 ..
     // bandLines * lanes + lanes - 1], transposed: to[k] gets bandLines
-    // lines of element k of every stream, from stream shifts[k] on.
+    // lines of element k of every stream, from stream shifts[k] on. Where
+    // every shift is `lanes` (`onLines`), the lines start with the band's
+    // own streams, and the first `lanes` are not read.
     template <std::size_t bandLines>
     TRIPACK_AVX512_FUNCTION static void mirrorLines(const unsigned char* const* runs, std::size_t offset,
                                                     unsigned char* const* to, const std::size_t* shifts,
-                                                    unsigned char flip) {
+                                                    unsigned char flip, bool onLines) {
         using Tiles = Avx512Tiles<width>;
         constexpr std::size_t lanes = Tiles::lanes;
         unsigned char top[64] = {};
@@ -129,6 +131,16 @@ struct Avx512PageMoves : VectorPageMoves<Avx512Registers, width> {
         const __m512i flips = _mm512_loadu_si512(top);
         typename Tiles::Tile low;
         typename Tiles::Tile high;
+        if (onLines) {
+            for (std::size_t m = 0; m < bandLines; ++m) {
+                Tiles::load(runs + (m + 1) * lanes, offset, flips, high);
+                Tiles::transpose(high);
+                for (std::size_t k = 0; k < lanes; ++k) {
+                    _mm512_stream_si512(reinterpret_cast<__m512i*>(to[k] + m * 64), high[k]);
+                }
+            }
+            return;
+        }
         Tiles::load(runs, offset, flips, low);
         Tiles::transpose(low);
         for (std::size_t m = 0; m < bandLines; ++m) {
