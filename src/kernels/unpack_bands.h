@@ -4,7 +4,9 @@
 // streams side by side, a tile of one line's rows at a time:
 //   - each column's own rows (upper: above the band; lower: below it) go
 //     straight from its stream to the output in whole lines, a run of
-//     them for each column in turn once a few tiles have read them;
+//     them for each column in turn once a few tiles have read them (or,
+//     where the lines start on the tiles' rows, from the registers that
+//     load a tile in registers);
 //   - the same rows, transposed in registers, are the mirrored rows of the
 //     columns beside the tile, at the band's rows: staged in a strip per
 //     column behind the line that column carries from the band before, and
@@ -125,16 +127,24 @@ private:
                 const std::size_t firstAhead = inRegisters && onLines_ ? line : firstStream;
                 for (std::size_t j = firstAhead; j < line + count; ++j) prefetchToL1(runs_[j] + ahead * width);
             }
+            // On lines, a tile in registers stores its straight lines too.
+            const bool straightInRegisters = inRegisters && onLines_ && row >= straightFrom;
+            if (straightInRegisters && straightDone < row) {
+                writeStraightLines(first, count, straightDone, row);
+                straightDone = row;
+            }
             if (inRegisters) {
-                writeMirrorLines(first, row);
+                writeMirrorLines(first, row, straightInRegisters);
             } else {
                 stageMirrorTile(first, count, row, tileEnd, mirror_[staged]);
             }
             if (pending) writeMirrorTile(first, count, row - line, row, mirror_[1 - staged]);
             pending = !inRegisters;
             if (pending) staged = 1 - staged;
-            if (tileEnd >= straightDone + unpackStraightRunBytes / width ||
-                (tileEnd == endRow && tileEnd > straightDone)) {
+            if (straightInRegisters) {
+                straightDone = tileEnd;
+            } else if (tileEnd >= straightDone + unpackStraightRunBytes / width ||
+                       (tileEnd == endRow && tileEnd > straightDone)) {
                 writeStraightLines(first, count, straightDone, tileEnd);
                 straightDone = tileEnd;
             }
@@ -190,9 +200,13 @@ private:
     bool keptBefore(std::size_t first, std::size_t row) const { return !page_.upper() || row + 2 * line <= first; }
 
     // A whole tile of a band before the last, transposed in registers and
-    // stored: whole lines all.
-    void writeMirrorLines(std::size_t first, std::size_t row) {
+    // stored: whole lines all; with `straight`, its straight lines too.
+    void writeMirrorLines(std::size_t first, std::size_t row, bool straight) {
         if constexpr (Moves::registerTiles) {
+            unsigned char* straightTo[columns] = {};
+            if (straight) {
+                for (std::size_t j = 0; j < columns; ++j) straightTo[j] = output(first + j) + row * width;
+            }
             unsigned char* to[line];
             std::size_t shifts[line];
             for (std::size_t k = 0; k < line; ++k) {
@@ -201,10 +215,12 @@ private:
                 to[k] = output(column) + static_cast<std::size_t>(start) * width;
                 shifts[k] = line - static_cast<std::size_t>(lead(column));
             }
-            Moves::template mirrorLines<unpackBandLines(width)>(runs_, row * width, to, shifts, page_.flip, onLines_);
+            Moves::template mirrorLines<unpackBandLines(width)>(runs_, row * width, to, shifts, page_.flip, onLines_,
+                                                                straight ? straightTo : nullptr);
         } else {
             static_cast<void>(first);
             static_cast<void>(row);
+            static_cast<void>(straight);
         }
     }
 

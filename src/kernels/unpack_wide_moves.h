@@ -119,11 +119,13 @@ struct Avx512PageMoves : VectorPageMoves<Avx512Registers, width> {
     // bandLines * lanes + lanes - 1], transposed: to[k] gets bandLines
     // lines of element k of every stream, from stream shifts[k] on. Where
     // every shift is `lanes` (`onLines`), the lines start with the band's
-    // own streams, and the first `lanes` are not read.
+    // own streams, and the first `lanes` are not read; there `straight`,
+    // unless null, takes each band stream's line as it is loaded
+    // (straight[j] for stream lanes + j).
     template <std::size_t bandLines>
     TRIPACK_AVX512_FUNCTION static void mirrorLines(const unsigned char* const* runs, std::size_t offset,
                                                     unsigned char* const* to, const std::size_t* shifts,
-                                                    unsigned char flip, bool onLines) {
+                                                    unsigned char flip, bool onLines, unsigned char* const* straight) {
         using Tiles = Avx512Tiles<width>;
         constexpr std::size_t lanes = Tiles::lanes;
         unsigned char top[64] = {};
@@ -133,7 +135,13 @@ struct Avx512PageMoves : VectorPageMoves<Avx512Registers, width> {
         typename Tiles::Tile high;
         if (onLines) {
             for (std::size_t m = 0; m < bandLines; ++m) {
-                Tiles::load(runs + (m + 1) * lanes, offset, flips, high);
+                for (std::size_t k = 0; k < lanes; ++k) {
+                    const __m512i rowLine = _mm512_loadu_si512(runs[(m + 1) * lanes + k] + offset);
+                    if (straight != nullptr) {
+                        _mm512_stream_si512(reinterpret_cast<__m512i*>(straight[m * lanes + k]), rowLine);
+                    }
+                    high[k] = _mm512_xor_si512(rowLine, flips);
+                }
                 Tiles::transpose(high);
                 for (std::size_t k = 0; k < lanes; ++k) {
                     _mm512_stream_si512(reinterpret_cast<__m512i*>(to[k] + m * 64), high[k]);
