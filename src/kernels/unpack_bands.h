@@ -203,10 +203,6 @@ private:
     // stored: whole lines all; with `straight`, its straight lines too.
     void writeMirrorLines(std::size_t first, std::size_t row, bool straight) {
         if constexpr (Moves::registerTiles) {
-            unsigned char* straightTo[columns] = {};
-            if (straight) {
-                for (std::size_t j = 0; j < columns; ++j) straightTo[j] = output(first + j) + row * width;
-            }
             unsigned char* to[line];
             std::size_t shifts[line];
             for (std::size_t k = 0; k < line; ++k) {
@@ -215,8 +211,15 @@ private:
                 to[k] = output(column) + static_cast<std::size_t>(start) * width;
                 shifts[k] = line - static_cast<std::size_t>(lead(column));
             }
-            Moves::template mirrorLines<unpackBandLines(width)>(runs_, row * width, to, shifts, page_.flip, onLines_,
-                                                                straight ? straightTo : nullptr);
+            constexpr std::size_t bandLines = unpackBandLines(width);
+            if (!onLines_) {
+                Moves::template mirrorLines<bandLines, false>(runs_, row * width, to, shifts, page_.flip, nullptr);
+                return;
+            }
+            unsigned char* straightTo[columns];
+            for (std::size_t j = 0; j < columns; ++j) straightTo[j] = output(first + j) + row * width;
+            Moves::template mirrorLines<bandLines, true>(runs_, row * width, to, shifts, page_.flip,
+                                                         straight ? straightTo : nullptr);
         } else {
             static_cast<void>(first);
             static_cast<void>(row);

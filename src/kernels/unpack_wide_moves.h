@@ -122,18 +122,18 @@ struct Avx512PageMoves : VectorPageMoves<Avx512Registers, width> {
     // own streams, and the first `lanes` are not read; there `straight`,
     // unless null, takes each band stream's line as it is loaded
     // (straight[j] for stream lanes + j).
-    template <std::size_t bandLines>
+    template <std::size_t bandLines, bool onLines>
     TRIPACK_AVX512_FUNCTION static void mirrorLines(const unsigned char* const* runs, std::size_t offset,
                                                     unsigned char* const* to, const std::size_t* shifts,
-                                                    unsigned char flip, bool onLines, unsigned char* const* straight) {
+                                                    unsigned char flip, unsigned char* const* straight) {
         using Tiles = Avx512Tiles<width>;
         constexpr std::size_t lanes = Tiles::lanes;
         unsigned char top[64] = {};
         for (std::size_t k = width - 1; k < 64; k += width) top[k] = flip;
         const __m512i flips = _mm512_loadu_si512(top);
-        typename Tiles::Tile low;
         typename Tiles::Tile high;
-        if (onLines) {
+        if constexpr (onLines) {
+            static_cast<void>(shifts);
             for (std::size_t m = 0; m < bandLines; ++m) {
                 for (std::size_t k = 0; k < lanes; ++k) {
                     const __m512i rowLine = _mm512_loadu_si512(runs[(m + 1) * lanes + k] + offset);
@@ -147,17 +147,19 @@ struct Avx512PageMoves : VectorPageMoves<Avx512Registers, width> {
                     _mm512_stream_si512(reinterpret_cast<__m512i*>(to[k] + m * 64), high[k]);
                 }
             }
-            return;
-        }
-        Tiles::load(runs, offset, flips, low);
-        Tiles::transpose(low);
-        for (std::size_t m = 0; m < bandLines; ++m) {
-            Tiles::load(runs + (m + 1) * lanes, offset, flips, high);
-            Tiles::transpose(high);
-            for (std::size_t k = 0; k < lanes; ++k) {
-                const __m512i line = Tiles::window(low[k], high[k], shifts[k]);
-                _mm512_stream_si512(reinterpret_cast<__m512i*>(to[k] + m * 64), line);
-                low[k] = high[k];
+        } else {
+            static_cast<void>(straight);
+            typename Tiles::Tile low;
+            Tiles::load(runs, offset, flips, low);
+            Tiles::transpose(low);
+            for (std::size_t m = 0; m < bandLines; ++m) {
+                Tiles::load(runs + (m + 1) * lanes, offset, flips, high);
+                Tiles::transpose(high);
+                for (std::size_t k = 0; k < lanes; ++k) {
+                    const __m512i line = Tiles::window(low[k], high[k], shifts[k]);
+                    _mm512_stream_si512(reinterpret_cast<__m512i*>(to[k] + m * 64), line);
+                    low[k] = high[k];
+                }
             }
         }
     }
