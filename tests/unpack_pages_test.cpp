@@ -253,6 +253,22 @@ TEST(UnpackPages, WalksGroupsOfBandsBlockByBlock) {
     }
 }
 
+// Outputs on a line whose columns are whole lines long: every column's
+// lines start at a tile's first row, over several groups and blocks.
+TEST(UnpackPages, WalksColumnsThatStartOnLines) {
+    struct Case {
+        std::size_t width;
+        std::size_t order;
+        std::size_t pages;
+    };
+    const Case cases[] = {{8, 520, 2}, {4, 784, 2}};
+    for (const Case& c : cases) {
+        for (const Layout layout : everyLayout) {
+            expectUnpacked(c.width, c.order, c.pages, layout, true, {1, 3}, {0});
+        }
+    }
+}
+
 TEST(UnpackPages, FillsTheDiagonalOfAStrictTriangle) {
     const std::vector<std::uint16_t> packed{1, 2, 3};
     std::vector<std::uint16_t> full(9);

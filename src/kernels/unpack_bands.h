@@ -4,7 +4,9 @@
 // streams side by side, a tile of one line's rows at a time:
 //   - each column's own rows (upper: above the band; lower: below it) go
 //     straight from its stream to the output in whole lines, a run of
-//     them for each column in turn once a few tiles have read them;
+//     them for each column in turn once a few tiles have read them (or,
+//     where the lines start on the tiles' rows, from the registers that
+//     load a tile in registers);
 //   - the same rows, transposed in registers, are the mirrored rows of the
 //     columns beside the tile, at the band's rows: staged in a strip per
 //     column behind the line that column carries from the band before, and
@@ -16,7 +18,8 @@
 // moves), a line shared with the next column with ordinary ones. A column
 // starts at any offset within its line: each column's lines start `lead`
 // rows before a tile's, which the unaligned loads of the straight rows and
-// the strips both allow.
+// the strips both allow. Where every column's lines start at a tile's first
+// row, the tiles in registers read no stream of the line before the band.
 #ifndef TRIPACK_UNPACK_BANDS_H
 #define TRIPACK_UNPACK_BANDS_H
 
@@ -42,7 +45,10 @@ public:
     static constexpr std::size_t line = Band<width>::line;
     static constexpr std::size_t columns = Band<width>::columns;
 
-    explicit BandWalk(const PageWalk& page) : BandStrips<Moves, width>(page) {}
+    explicit BandWalk(const PageWalk& page)
+        : BandStrips<Moves, width>(page),
+          onLines_(reinterpret_cast<std::uintptr_t>(page.full) % lineBytes == 0 &&
+                   page.order * width % lineBytes == 0) {}
 
     void walk(std::size_t firstBand, std::size_t endBand) {
         for (std::size_t band = firstBand; band < endBand; band += unpackGroupBands) {
@@ -113,22 +119,32 @@ private:
         std::size_t row = firstRow;
         for (; row < endRow; row += line) {
             const std::size_t tileEnd = std::min(row + line, endRow);
-            const std::size_t ahead = row + unpackPrefetchLines(width) * line;
-            if (ahead < endRow) {
-                for (std::size_t j = firstStream; j < line + count; ++j) prefetchToL1(runs_[j] + ahead * width);
-            }
             const bool inRegisters = Moves::registerTiles && first > 0 && first + columns < order_ &&
                                      tileEnd - row == line && keptBefore(first, row);
+            const std::size_t ahead = row + unpackPrefetchLines(width) * line;
+            if (ahead < endRow) {
+                // The tiles in registers on lines read no stream before the band's own.
+                const std::size_t firstAhead = inRegisters && onLines_ ? line : firstStream;
+                for (std::size_t j = firstAhead; j < line + count; ++j) prefetchToL1(runs_[j] + ahead * width);
+            }
+            // On lines, a tile in registers stores its straight lines too.
+            const bool straightInRegisters = inRegisters && onLines_ && row >= straightFrom;
+            if (straightInRegisters && straightDone < row) {
+                writeStraightLines(first, count, straightDone, row);
+                straightDone = row;
+            }
             if (inRegisters) {
-                writeMirrorLines(first, row);
+                writeMirrorLines(first, row, straightInRegisters);
             } else {
                 stageMirrorTile(first, count, row, tileEnd, mirror_[staged]);
             }
             if (pending) writeMirrorTile(first, count, row - line, row, mirror_[1 - staged]);
             pending = !inRegisters;
             if (pending) staged = 1 - staged;
-            if (tileEnd >= straightDone + unpackStraightRunBytes / width ||
-                (tileEnd == endRow && tileEnd > straightDone)) {
+            if (straightInRegisters) {
+                straightDone = tileEnd;
+            } else if (tileEnd >= straightDone + unpackStraightRunBytes / width ||
+                       (tileEnd == endRow && tileEnd > straightDone)) {
                 writeStraightLines(first, count, straightDone, tileEnd);
                 straightDone = tileEnd;
             }
@@ -184,8 +200,8 @@ private:
     bool keptBefore(std::size_t first, std::size_t row) const { return !page_.upper() || row + 2 * line <= first; }
 
     // A whole tile of a band before the last, transposed in registers and
-    // stored: whole lines all.
-    void writeMirrorLines(std::size_t first, std::size_t row) {
+    // stored: whole lines all; with `straight`, its straight lines too.
+    void writeMirrorLines(std::size_t first, std::size_t row, bool straight) {
         if constexpr (Moves::registerTiles) {
             unsigned char* to[line];
             std::size_t shifts[line];
@@ -195,10 +211,19 @@ private:
                 to[k] = output(column) + static_cast<std::size_t>(start) * width;
                 shifts[k] = line - static_cast<std::size_t>(lead(column));
             }
-            Moves::template mirrorLines<unpackBandLines(width)>(runs_, row * width, to, shifts, page_.flip);
+            constexpr std::size_t bandLines = unpackBandLines(width);
+            if (!onLines_) {
+                Moves::template mirrorLines<bandLines, false>(runs_, row * width, to, shifts, page_.flip, nullptr);
+                return;
+            }
+            unsigned char* straightTo[columns];
+            for (std::size_t j = 0; j < columns; ++j) straightTo[j] = output(first + j) + row * width;
+            Moves::template mirrorLines<bandLines, true>(runs_, row * width, to, shifts, page_.flip,
+                                                         straight ? straightTo : nullptr);
         } else {
             static_cast<void>(first);
             static_cast<void>(row);
+            static_cast<void>(straight);
         }
     }
 
@@ -240,6 +265,8 @@ private:
     }
 
     alignas(64) MirrorStrips mirror_[2];
+    // Whether every column's lines start at a whole line of rows.
+    const bool onLines_;
 };
 
 }  // namespace pagewalk

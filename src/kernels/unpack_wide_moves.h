@@ -117,27 +117,49 @@ struct Avx512PageMoves : VectorPageMoves<Avx512Registers, width> {
 
     // The lines of a tile of rows `offset` .. of streams runs[0 ..
     // bandLines * lanes + lanes - 1], transposed: to[k] gets bandLines
-    // lines of element k of every stream, from stream shifts[k] on.
-    template <std::size_t bandLines>
+    // lines of element k of every stream, from stream shifts[k] on. Where
+    // every shift is `lanes` (`onLines`), the lines start with the band's
+    // own streams, and the first `lanes` are not read; there `straight`,
+    // unless null, takes each band stream's line as it is loaded
+    // (straight[j] for stream lanes + j).
+    template <std::size_t bandLines, bool onLines>
     TRIPACK_AVX512_FUNCTION static void mirrorLines(const unsigned char* const* runs, std::size_t offset,
                                                     unsigned char* const* to, const std::size_t* shifts,
-                                                    unsigned char flip) {
+                                                    unsigned char flip, unsigned char* const* straight) {
         using Tiles = Avx512Tiles<width>;
         constexpr std::size_t lanes = Tiles::lanes;
         unsigned char top[64] = {};
         for (std::size_t k = width - 1; k < 64; k += width) top[k] = flip;
         const __m512i flips = _mm512_loadu_si512(top);
-        typename Tiles::Tile low;
         typename Tiles::Tile high;
-        Tiles::load(runs, offset, flips, low);
-        Tiles::transpose(low);
-        for (std::size_t m = 0; m < bandLines; ++m) {
-            Tiles::load(runs + (m + 1) * lanes, offset, flips, high);
-            Tiles::transpose(high);
-            for (std::size_t k = 0; k < lanes; ++k) {
-                const __m512i line = Tiles::window(low[k], high[k], shifts[k]);
-                _mm512_stream_si512(reinterpret_cast<__m512i*>(to[k] + m * 64), line);
-                low[k] = high[k];
+        if constexpr (onLines) {
+            static_cast<void>(shifts);
+            for (std::size_t m = 0; m < bandLines; ++m) {
+                for (std::size_t k = 0; k < lanes; ++k) {
+                    const __m512i rowLine = _mm512_loadu_si512(runs[(m + 1) * lanes + k] + offset);
+                    if (straight != nullptr) {
+                        _mm512_stream_si512(reinterpret_cast<__m512i*>(straight[m * lanes + k]), rowLine);
+                    }
+                    high[k] = _mm512_xor_si512(rowLine, flips);
+                }
+                Tiles::transpose(high);
+                for (std::size_t k = 0; k < lanes; ++k) {
+                    _mm512_stream_si512(reinterpret_cast<__m512i*>(to[k] + m * 64), high[k]);
+                }
+            }
+        } else {
+            static_cast<void>(straight);
+            typename Tiles::Tile low;
+            Tiles::load(runs, offset, flips, low);
+            Tiles::transpose(low);
+            for (std::size_t m = 0; m < bandLines; ++m) {
+                Tiles::load(runs + (m + 1) * lanes, offset, flips, high);
+                Tiles::transpose(high);
+                for (std::size_t k = 0; k < lanes; ++k) {
+                    const __m512i line = Tiles::window(low[k], high[k], shifts[k]);
+                    _mm512_stream_si512(reinterpret_cast<__m512i*>(to[k] + m * 64), line);
+                    low[k] = high[k];
+                }
             }
         }
     }
