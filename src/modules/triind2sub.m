@@ -177,9 +177,10 @@ end
 %!     [options, k, i_want, j_want] = cases{t, :};
 %!     k = double (k);
 %!     [i, j] = triind2sub (n, k, options{:});
-%!     assert (i, i_want + zeros (size (k)));
-%!     assert (j, j_want + zeros (size (k)));
-%!     assert (trisub2ind (n, i, j, options{:}), k);
+%!     ## isequal: assert's report on a million elements costs more than the calls.
+%!     assert (isequal (i, i_want + zeros (size (k))));
+%!     assert (isequal (j, j_want + zeros (size (k))));
+%!     assert (isequal (trisub2ind (n, i, j, options{:}), k));
 %!   endfor
 %! endfor
 %! [i, j] = triind2sub (2^27 - 1, 2^53 - 2^26 - [0 1 2^27-2 2^27-1]);
