@@ -128,11 +128,11 @@ TEST_F(PackedProductGateway, PanelsCopiedByATeamGiveTheSameProduct) {
     }
 }
 
-// The packed matrix converted once and multiplied there by the BLAS, as
-// multiply(parts, form, x, m, y) does: every element type, layout, odd and
-// even orders and both complex kinds, against a plain sum in long double.
-template <typename T, typename Multiply>
-void checkConvertedRoute(const Multiply& multiply) {
+// The packed matrix copied block by block (one thread) and multiplied there
+// by the BLAS: every element type, layout, odd and even orders and both
+// complex kinds, against a plain sum in long double.
+template <typename T>
+void checkBlocksRoute() {
     using Part = typename tripack::PartOf<T>::type;
     const bool complex = tripack::isComplexElement<T>;
     const long double tolerance = 32 * std::numeric_limits<Part>::epsilon();
@@ -164,23 +164,14 @@ void checkConvertedRoute(const Multiply& multiply) {
                     const T* source = diagonal ? packed.data() : offDiagonal.data();
                     const tripack::OperandParts parts{source, nullptr, complex, sizeof(Part) == sizeof(double)};
                     const tripack::lapack::ProductForm form{n, {triangle, diagonal}, hermitian || !complex};
-                    multiply(parts, form, x.data(), m, y.data());
+                    std::vector<T> room(tripack::productBlocksOf(n, triangle).largest, T(-77));
+                    tripack::lapack::blocksTimes<T>(form, parts, T(2.5), 1, x.data(), m, y.data(), room.data());
                     expectPlainProduct(packed, n, triangle, hermitian, x, m, y, tolerance,
                                        "n=" + std::to_string(n) + " diagonal=" + std::to_string(diagonal));
                 }
             }
         }
     }
-}
-
-// Through blocks, copied by one thread.
-template <typename T>
-void checkBlocksRoute() {
-    checkConvertedRoute<T>([](const tripack::OperandParts& parts, const tripack::lapack::ProductForm& form, const T* x,
-                              std::size_t m, T* y) {
-        std::vector<T> room(tripack::productBlocksOf(form.order, form.layout.triangle).largest, T(-77));
-        tripack::lapack::blocksTimes<T>(form, parts, T(2.5), 1, x, m, y, room.data());
-    });
 }
 
 TEST_F(PackedProductGateway, BlocksRouteOfEveryKindMatchesAPlainSum) {

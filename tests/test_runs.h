@@ -1,9 +1,10 @@
 // Which runs of a sweep a build takes. The builds whose tests run emulated
 // or several times slower (TRIPACK_SAMPLED_TESTS: QEMU, Wine, whose threads
 // start about ten times slower, AddressSanitizer) take a sample of the
-// sweeps whose code the plain native build runs in full; the ThreadSanitizer build (TRIPACK_THREADED_RUNS_ONLY)
-// leaves out the runs on one thread, which start none and so have no race
-// to find, and of the variants that differ only in the values written, one.
+// sweeps whose code the plain native build runs in full; the
+// ThreadSanitizer build (TRIPACK_THREADED_RUNS_ONLY) leaves out the runs on
+// one thread, which start none and so have no race to find, and of the
+// variants that differ only in the values written, one.
 #ifndef TRIPACK_TEST_RUNS_H
 #define TRIPACK_TEST_RUNS_H
 
