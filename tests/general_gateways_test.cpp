@@ -23,20 +23,6 @@ protected:
     void TearDown() override { testhost::reset(); }
 };
 
-std::size_t widthOf(mxClassID classId) {
-    switch (classId) {
-        case mxDOUBLE_CLASS:
-        case mxINT64_CLASS:
-        case mxUINT64_CLASS: return 8;
-        case mxSINGLE_CLASS:
-        case mxINT32_CLASS:
-        case mxUINT32_CLASS: return 4;
-        case mxINT16_CLASS:
-        case mxUINT16_CLASS: return 2;
-        default: return 1;
-    }
-}
-
 // Bytes k of an array's part, as 64-bit words of its elements' bits.
 std::vector<std::uint64_t> elementBits(const void* data, std::size_t count, std::size_t width) {
     std::vector<std::uint64_t> bits(count, 0);
@@ -89,7 +75,7 @@ TEST_F(GeneralGateways, PacksAndUnpacksEveryClassPartAndLayoutPageByPage) {
     const std::size_t n = 5;
     const std::size_t pages = 3;
     for (const mxClassID classId : everyClass) {
-        const std::size_t width = widthOf(classId);
+        const std::size_t width = testhost::elementSize(classId);
         for (const bool complex : {false, true}) {
             if (complex && classId == mxLOGICAL_CLASS) continue;
             for (const LayoutOptions& layout : everyLayout) {

@@ -278,25 +278,6 @@ bool isNumericOrLogical(mxClassID classId) {
     }
 }
 
-// Bytes of one element (of one part, for complex arrays).
-std::size_t widthOf(mxClassID classId) {
-    switch (classId) {
-        case mxDOUBLE_CLASS:
-        case mxINT64_CLASS:
-        case mxUINT64_CLASS: return 8;
-        case mxSINGLE_CLASS:
-        case mxINT32_CLASS:
-        case mxUINT32_CLASS: return 4;
-        case mxINT16_CLASS:
-        case mxUINT16_CLASS:
-        case mxCHAR_CLASS: return 2;
-        case mxINT8_CLASS:
-        case mxUINT8_CLASS:
-        case mxLOGICAL_CLASS: return 1;
-        default: return 0;
-    }
-}
-
 // The shape an array reports: trailing extents of 1 dropped, at least two.
 std::vector<std::size_t> reportedShape(std::vector<std::size_t> extents) {
     while (extents.size() > 2 && extents.back() == 1) extents.pop_back();
@@ -426,8 +407,8 @@ FurtherInput decodeValue(ByteReader& bytes) {
     mxArray* array = testhost::makeArrayOfShape(classId, shape, complex);
     std::size_t count = 0;
     productFits(shape, count);
-    fillFromBytes(testhost::realData(array), count * widthOf(classId), bytes);
-    if (complex) fillFromBytes(testhost::imaginaryData(array), count * widthOf(classId), bytes);
+    fillFromBytes(testhost::realData(array), count * testhost::elementSize(classId), bytes);
+    if (complex) fillFromBytes(testhost::imaginaryData(array), count * testhost::elementSize(classId), bytes);
     return {array, classId, reportedShape(shape), complex, false, {}};
 }
 
@@ -598,7 +579,8 @@ GeneralExpectation expectGeneralCall(const GeneralCall& c) {
         e.pages = oneRow ? 1 : c.shape[1];
         if (!orderOfPackedLength(e.length, diagonal, e.order)) return refuse("notPackedLength");
         std::size_t bytes = 0;
-        if (!productFits({e.order, e.order, e.pages, widthOf(c.classId)}, bytes)) return refuse("tooLarge");
+        if (!productFits({e.order, e.order, e.pages, testhost::elementSize(c.classId)}, bytes))
+            return refuse("tooLarge");
         e.outputShape = e.pages == 1 ? std::vector<std::size_t>{e.order, e.order}
                                      : std::vector<std::size_t>{e.order, e.order, e.pages};
         if (!indexable(e.outputShape)) return refuse("tooLarge");
@@ -686,7 +668,7 @@ Floating asFloating(const ExactValue& value) {
 // logical).
 bool convertDiagonal(mxClassID from, const unsigned char* value, mxClassID to, unsigned char* out) {
     if (from == to) {
-        std::memcpy(out, value, widthOf(to));
+        std::memcpy(out, value, testhost::elementSize(to));
         return true;
     }
     const ExactValue exact = readExact(from, value);
@@ -699,11 +681,11 @@ bool convertDiagonal(mxClassID from, const unsigned char* value, mxClassID to, u
             store(static_cast<std::uint8_t>(exact.floating ? exact.number != 0 : exact.magnitude != 0));
             break;
         default: {
-            const unsigned bits = static_cast<unsigned>(8 * widthOf(to));
+            const unsigned bits = static_cast<unsigned>(8 * testhost::elementSize(to));
             const bool isSigned =
                 to == mxINT8_CLASS || to == mxINT16_CLASS || to == mxINT32_CLASS || to == mxINT64_CLASS;
             const std::uint64_t integer = asInteger(exact, bits, isSigned);
-            std::memcpy(out, &integer, widthOf(to));  // the low bytes, on a little-endian host
+            std::memcpy(out, &integer, testhost::elementSize(to));  // the low bytes, on a little-endian host
             break;
         }
     }
@@ -740,7 +722,7 @@ void compareElement(const unsigned char* got, const unsigned char* want, std::si
 }
 
 void checkPacked(const GeneralCall& c, const GeneralExpectation& e, const mxArray* input, const mxArray* output) {
-    const std::size_t n = e.order, width = widthOf(c.classId);
+    const std::size_t n = e.order, width = testhost::elementSize(c.classId);
     if (e.pages == 0 || n == 0) return;  // no elements, though the order or the pages may be huge
     const std::vector<long long> positions = packedPositions(n, e.options);
     for (const bool imaginary : {false, true}) {
@@ -761,7 +743,7 @@ void checkPacked(const GeneralCall& c, const GeneralExpectation& e, const mxArra
 }
 
 void checkUnpacked(const GeneralCall& c, const GeneralExpectation& e, const mxArray* input, const mxArray* output) {
-    const std::size_t n = e.order, width = widthOf(c.classId);
+    const std::size_t n = e.order, width = testhost::elementSize(c.classId);
     if (e.pages == 0 || n == 0) return;  // no elements, though the order or the pages may be huge
     const std::vector<long long> positions = packedPositions(n, e.options);
     unsigned char diagonal[8] = {};
@@ -877,8 +859,9 @@ void checkGeneralCall(ByteReader& bytes, GeneralGateway gateway) {
             input = testhost::makeShapeOnlyOfShape(c.classId, c.shape);
         } else {
             input = testhost::makeArrayOfShape(c.classId, c.shape, c.complex);
-            fillFromBytes(testhost::realData(input), inputElements * widthOf(c.classId), bytes);
-            if (c.complex) fillFromBytes(testhost::imaginaryData(input), inputElements * widthOf(c.classId), bytes);
+            fillFromBytes(testhost::realData(input), inputElements * testhost::elementSize(c.classId), bytes);
+            if (c.complex)
+                fillFromBytes(testhost::imaginaryData(input), inputElements * testhost::elementSize(c.classId), bytes);
         }
         if (testhost::dimensionsOf(input) != c.shape) finding("the test host reports another shape than asked");
     }

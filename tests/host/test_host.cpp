@@ -24,22 +24,7 @@ struct mxArray_tag {
 };
 
 namespace testhost {
-namespace {
 
-struct HostState {
-    std::vector<std::unique_ptr<mxArray_tag>> arrays;
-    std::vector<Call> calls;
-    mxArray** watchedSlots = nullptr;
-    std::size_t watchedSlotCount = 0;
-    bool failNextCreation = false;
-};
-
-HostState& state() {
-    static HostState host;
-    return host;
-}
-
-// Bytes per element of a numeric class; 0 for classes without numeric data.
 std::size_t elementSize(mxClassID classId) {
     switch (classId) {
         case mxDOUBLE_CLASS:
@@ -56,6 +41,21 @@ std::size_t elementSize(mxClassID classId) {
         case mxLOGICAL_CLASS: return 1;
         default: return 0;
     }
+}
+
+namespace {
+
+struct HostState {
+    std::vector<std::unique_ptr<mxArray_tag>> arrays;
+    std::vector<Call> calls;
+    mxArray** watchedSlots = nullptr;
+    std::size_t watchedSlotCount = 0;
+    bool failNextCreation = false;
+};
+
+HostState& state() {
+    static HostState host;
+    return host;
 }
 
 void record(const char* function, const mxArray* array, std::vector<std::size_t> arguments = {}) {

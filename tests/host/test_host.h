@@ -51,6 +51,9 @@ std::size_t rowsOf(const mxArray* array);
 std::size_t columnsOf(const mxArray* array);
 std::vector<std::size_t> dimensionsOf(const mxArray* array);
 mxClassID classOf(const mxArray* array);
+// Bytes of one element of a numeric class (of one part, for complex arrays);
+// 0 for classes without numeric data.
+std::size_t elementSize(mxClassID classId);
 bool isComplex(const mxArray* array);
 
 // Byte that fills every array the gateway creates, so unwritten elements show.
