@@ -721,16 +721,19 @@ void compareElement(const unsigned char* got, const unsigned char* want, std::si
     if (std::memcmp(got, want, width) != 0) finding(what + std::to_string(position));
 }
 
+// The bytes of an array's real or imaginary part.
+const unsigned char* partBytes(const mxArray* array, bool imaginary) {
+    return static_cast<const unsigned char*>(imaginary ? testhost::imaginaryData(array) : testhost::realData(array));
+}
+
 void checkPacked(const GeneralCall& c, const GeneralExpectation& e, const mxArray* input, const mxArray* output) {
     const std::size_t n = e.order, width = testhost::elementSize(c.classId);
     if (e.pages == 0 || n == 0) return;  // no elements, though the order or the pages may be huge
     const std::vector<long long> positions = packedPositions(n, e.options);
     for (const bool imaginary : {false, true}) {
         if (imaginary && !c.complex) continue;
-        const auto* in =
-            static_cast<const unsigned char*>(imaginary ? testhost::imaginaryData(input) : testhost::realData(input));
-        const auto* out =
-            static_cast<const unsigned char*>(imaginary ? testhost::imaginaryData(output) : testhost::realData(output));
+        const unsigned char* in = partBytes(input, imaginary);
+        const unsigned char* out = partBytes(output, imaginary);
         for (std::size_t page = 0; page < e.pages; ++page) {
             for (std::size_t at = 0; at < n * n; ++at) {
                 if (positions[at] < 0) continue;
@@ -755,10 +758,8 @@ void checkUnpacked(const GeneralCall& c, const GeneralExpectation& e, const mxAr
     const unsigned char zero[8] = {};
     for (const bool imaginary : {false, true}) {
         if (imaginary && !c.complex) continue;
-        const auto* in =
-            static_cast<const unsigned char*>(imaginary ? testhost::imaginaryData(input) : testhost::realData(input));
-        const auto* out =
-            static_cast<const unsigned char*>(imaginary ? testhost::imaginaryData(output) : testhost::realData(output));
+        const unsigned char* in = partBytes(input, imaginary);
+        const unsigned char* out = partBytes(output, imaginary);
         const bool conjugate = imaginary && e.options.hermitian;
         for (std::size_t page = 0; page < e.pages; ++page) {
             for (std::size_t column = 0; column < n; ++column) {
