@@ -188,10 +188,11 @@ run_tests() {
     python3 tests/tools/summarize_results.py "${results[@]}"
 }
 
-# One Google Benchmark program in one run (medians of 5), into its JSON
-# report.
+# One Google Benchmark program in one run (medians of 5, the repetitions of
+# every row interleaved with the others'), into its JSON report.
 run_google_benchmark() {  # run_google_benchmark PROGRAM
     "$build_dir/bench/$1" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
+        --benchmark_enable_random_interleaving=true \
         --benchmark_report_aggregates_only=true --benchmark_out="$build_dir/$1.json" \
         --benchmark_out_format=json
 }
