@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """The performance tables of docs/, made from the benchmarks' JSON reports.
 
-    tables.py [--kernels K.json] [--pages P.json] [--calls C.json] --command "..."
+    tables.py [--kernels K.json ...] [--pages P.json ...] [--calls C.json] --command "..."
 
 K and P are Google Benchmark reports of kernel_bench and pages_bench, C the
-report of bench/whole_call_bench.m. Prints Markdown: one table per report,
-each stamped with the date and machine of its run and the command that made
-it. Every ratio divides one row's median time by the median of a reference
-row of the same run.
+report of bench/whole_call_bench.m. Prints Markdown: one section per program,
+stamped with the date and machine of its run and the command that made it
+(a report's own, where its context names one). Given several reports of one
+program, the table rows a later one measured replace those before, and
+each report is stamped. Every ratio divides one row's median time by the
+median of a reference row of the same run.
 """
 import argparse
 import json
@@ -34,7 +36,32 @@ def processor_model():
 
 
 def stamp(context, command):
-    return f"Measured {context.get('date', '?')} on {machine_of(context)}, with `{command}`."
+    """When, where and how a report was measured; a report may name its own
+    command in its context (Google Benchmark's --benchmark_context)."""
+    return f"{context.get('date', '?')} on {machine_of(context)}, with `{context.get('command', command)}`"
+
+
+def stamps(report, command):
+    first, *later = report.get("contexts", [report.get("context", {})])
+    text = f"Measured {stamp(first, command)}."
+    for context in later:
+        text += f" Rows measured again come whole from a later run: {stamp(context, command)}."
+    return text
+
+
+def combined(reports):
+    """The reports of one program as one: where a later report measured a
+    table row (a direction, type and order), all of that row comes from it,
+    so that each ratio still divides by a reference of the same run."""
+    def group(row):
+        direction, element, _, order = row["run_name"].removesuffix("/real_time").split("/")
+        return direction, element, order
+
+    rows = []
+    for report in reports:
+        measured_again = {group(row) for row in report["benchmarks"]}
+        rows = [row for row in rows if group(row) not in measured_again] + report["benchmarks"]
+    return {"benchmarks": rows, "contexts": [report.get("context", {}) for report in reports]}
 
 
 def medians(report):
@@ -90,7 +117,7 @@ def kernel_tables(report, command):
         line += [number(divide(row, "memcpy", "floor")), number(divide(row, "stream", "floor")),
                  number(divide(row, "kernel", "memcpy"))]
         lines.append(line)
-    parts = ["## Kernels, one thread", "", stamp(report.get("context", {}), command), "",
+    parts = ["## Kernels, one thread", "", stamps(report, command), "",
              "Each kernel against its floor on the same buffers (the bytes it must move, streamed; "
              "`-huge`: both buffers advised huge pages), warm; memcpy and a streamed copy of the "
              "output's bytes are context.", "", markdown(headings, lines)]
@@ -142,7 +169,7 @@ def page_tables(report, command):
     floors = [list(key) + [number(table[key].get(f"floor-t{t}")) for t in threads] +
               [number(divide(table[key], f"floor-t1", f"floor-t{t}")) for t in threads]
               for key in ordered(table) if "floor-t1" in table[key]]
-    parts = ["## General kernels: layouts and threads", "", stamp(report.get("context", {}), command), "",
+    parts = ["## General kernels: layouts and threads", "", stamps(report, command), "",
              "Both buffers advised huge pages, warm. The floor on t threads moves the same bytes in t equal "
              "contiguous shares; the upper layout is measured against it, every layout against the upper "
              "one on as many threads, and memcpy on one thread is context.", "", markdown(headings, lines)]
@@ -154,7 +181,7 @@ def page_tables(report, command):
 
 
 def call_tables(report, command):
-    parts = ["## Whole calls in Octave", "", stamp(report.get("context", {}), command)]
+    parts = ["## Whole calls in Octave", "", stamps(report, command)]
     for section in report["sections"]:
         parts += ["", section["title"], "", markdown(section["columns"], [
             [number(cell) if isinstance(cell, float) else cell for cell in line] for line in section["rows"]])]
@@ -163,17 +190,21 @@ def call_tables(report, command):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--kernels")
-    parser.add_argument("--pages")
+    parser.add_argument("--kernels", action="append", default=[])
+    parser.add_argument("--pages", action="append", default=[])
     parser.add_argument("--calls")
     parser.add_argument("--command", required=True, help="the command that made the reports")
     arguments = parser.parse_args()
-    makers = [(arguments.kernels, kernel_tables), (arguments.pages, page_tables), (arguments.calls, call_tables)]
+    makers = [(arguments.kernels, kernel_tables), (arguments.pages, page_tables),
+              ([arguments.calls] if arguments.calls else [], call_tables)]
     sections = []
-    for path, make in makers:
-        if path:
-            with open(path) as handle:
-                sections.append(make(json.load(handle), arguments.command))
+    for paths, make in makers:
+        if paths:
+            reports = []
+            for path in paths:
+                with open(path) as handle:
+                    reports.append(json.load(handle))
+            sections.append(make(combined(reports) if len(reports) > 1 else reports[0], arguments.command))
     print("\n\n".join(sections))
 
 
