@@ -121,10 +121,15 @@ TEST_F(PackedProductGateway, PanelsCopiedByATeamGiveTheSameProduct) {
         tripack::lapack::panelTimes<double>(form, parts, 0.0, 64, 1, x.data(), m, alone.data(), panel.data());
         tripack::lapack::panelTimes<double>(form, parts, 0.0, 64, 4, x.data(), m, team.data(), panel.data());
         EXPECT_EQ(alone, team);
-        std::vector<double> room(tripack::productBlocksOf(n, triangle).largest);
-        tripack::lapack::blocksTimes<double>(form, parts, 0.0, 1, x.data(), m, alone.data(), room.data());
-        tripack::lapack::blocksTimes<double>(form, parts, 0.0, 4, x.data(), m, team.data(), room.data());
-        EXPECT_EQ(alone, team);
+        // The whole triangle in one block, and strips of a room of 3000 elements.
+        for (const std::size_t room : {tripack::productBlockRoom(sizeof(double)), std::size_t{3000}}) {
+            const tripack::ProductBlocks blocks = tripack::productBlocksOf(n, triangle, room);
+            std::vector<double> storage(blocks.largest);
+            tripack::lapack::blocksTimes<double>(form, blocks, parts, 0.0, 1, x.data(), m, alone.data(),
+                                                 storage.data());
+            tripack::lapack::blocksTimes<double>(form, blocks, parts, 0.0, 4, x.data(), m, team.data(), storage.data());
+            EXPECT_EQ(alone, team) << "room " << room << ", " << blocks.steps << " steps";
+        }
     }
 }
 
@@ -164,10 +169,17 @@ void checkBlocksRoute() {
                     const T* source = diagonal ? packed.data() : offDiagonal.data();
                     const tripack::OperandParts parts{source, nullptr, complex, sizeof(Part) == sizeof(double)};
                     const tripack::lapack::ProductForm form{n, {triangle, diagonal}, hermitian || !complex};
-                    std::vector<T> room(tripack::productBlocksOf(n, triangle).largest, T(-77));
-                    tripack::lapack::blocksTimes<T>(form, parts, T(2.5), 1, x.data(), m, y.data(), room.data());
-                    expectPlainProduct(packed, n, triangle, hermitian, x, m, y, tolerance,
-                                       "n=" + std::to_string(n) + " diagonal=" + std::to_string(diagonal));
+                    // One block, blocks halved into strips, and strips of single columns.
+                    for (const std::size_t room :
+                         {tripack::productBlockRoom(sizeof(T)), std::size_t{50}, std::size_t{1}}) {
+                        const tripack::ProductBlocks blocks = tripack::productBlocksOf(n, triangle, room);
+                        std::vector<T> storage(blocks.largest, T(-77));
+                        tripack::lapack::blocksTimes<T>(form, blocks, parts, T(2.5), 1, x.data(), m, y.data(),
+                                                        storage.data());
+                        expectPlainProduct(packed, n, triangle, hermitian, x, m, y, tolerance,
+                                           "n=" + std::to_string(n) + " diagonal=" + std::to_string(diagonal) +
+                                               " room=" + std::to_string(room));
+                    }
                 }
             }
         }

@@ -99,11 +99,14 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
     // Threads take packed matrices as large as a threaded fill.
     const unsigned threads = fillThreadCount(lengthWithDiagonal * sizeof(T));
     const std::size_t panelWidth = std::min(n, threads > 1 ? productThreadedPanelColumns : productPanelColumns);
+    const ProductBlocks blocks = plan.route == ProductRoute::blocks
+                                     ? productBlocksOf(n, plan.form.layout.triangle, productBlockRoom(sizeof(T)))
+                                     : ProductBlocks{};
     std::size_t operandLength = 0;
     if (plan.route == ProductRoute::panels) {
         operandLength = n * panelWidth;
     } else if (plan.route == ProductRoute::blocks) {
-        operandLength = productBlocksOf(n, plan.form.layout.triangle).largest;
+        operandLength = blocks.largest;
     } else if (!plan.packedAsItIs) {
         operandLength = lengthWithDiagonal;
     }
@@ -146,8 +149,8 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
                                       operand.elements());
                 break;
             case ProductRoute::blocks:
-                lapack::blocksTimes<T>(plan.form, source, diagonal, conversionThreads<T>(lengthWithDiagonal), xPage,
-                                       e.columns * pages, yPage, operand.elements());
+                lapack::blocksTimes<T>(plan.form, blocks, source, diagonal, conversionThreads<T>(lengthWithDiagonal),
+                                       xPage, e.columns * pages, yPage, operand.elements());
                 break;
             case ProductRoute::ownColumns: {
                 const T* a = static_cast<const T*>(source.real);

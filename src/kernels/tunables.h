@@ -92,12 +92,16 @@ inline constexpr std::size_t productThreadedPanelColumns = 256;
 // 16 columns 18.2 / 45.5 / 54.7 against 25.6 / 41.2 / 48.8.
 inline constexpr std::size_t productPanelFromColumns = 9;
 // Of those, packed matrices as large as a threaded fill go through blocks
-// of their triangle halved this many times, a block at a time in room for
-// the largest (about T(n)/2 elements for one halving), smaller ones and
-// those on one thread through panels.
-// probe of trimtimes, 64 columns, 8 processors, right after A*X, medians of 15, n = 4000 / 8000: one halving took
-// 1.55-1.84 / 1.20-1.56 of A*X where RFP took 1.65-2.26 / 1.42-2.01 in the same run; three 1.45-2.38 / 1.29-1.73.
-inline constexpr std::size_t productBlockLevels = 1;
+// of their triangle, a strip at a time in room of at most this many bytes
+// (more only where a diagonal block of the most halvings needs it), smaller
+// ones and those on one thread through panels.
+// probe of trimtimes, 64 columns, 8 processors, interleaved with A*X, real / Hermitian, single / double, 4000 / 8000,
+// medians of 15: 32 MiB took 1.13-1.53 of A*X, 28 MiB 1.14-1.49, 24 MiB 1.15-1.50 (32 the least in 7 of 8 rows);
+// every kind, medians of 9: one halving's room (T/2 elements) 1.17-1.90, 32 MiB 1.14-1.51.
+#ifndef TRIPACK_PRODUCT_BLOCK_ROOM_BYTES
+#define TRIPACK_PRODUCT_BLOCK_ROOM_BYTES (std::size_t{32} << 20)
+#endif
+inline constexpr std::size_t productBlockRoomBytes = TRIPACK_PRODUCT_BLOCK_ROOM_BYTES;
 // The threads that copy a block claim this many parts of it each, on
 // average.
 // probe of trimtimes, real, 64 columns, 8 processors, right after A*X, medians of 21, single / double 4000: 16 claims

@@ -5,10 +5,11 @@ function varargout = trimtimes (varargin)
 %   column by column, T = N*(N+1)/2 elements, and X is N-by-M. A is never
 %   unpacked: for up to 8 columns of X the product reads the packed form
 %   once, on several threads for large A; for more it goes through the
-%   host's own BLAS: a large A as its two diagonal halves and the block
-%   between them, each copied from V in turn (on several threads, into
-%   about T/2 elements of working memory), else a few whole columns of A
-%   at a time, copied from V. It needs no N-by-N matrix.
+%   host's own BLAS: a large A as diagonal blocks and strips of the
+%   blocks between them, each copied from V in turn (on several threads,
+%   into at most 32 MiB of working memory for any N up to 65535), else a
+%   few whole columns of A at a time, copied from V. It needs no N-by-N
+%   matrix.
 %
 %   Y = TRIMTIMES(V, X, OPTIONS...) reads V as TRIUNPACK(V, OPTIONS...)
 %   does: "lower" for the lower triangle, "nodiag" for a triangle without
