@@ -28,9 +28,16 @@ function [A, v, options] = operand (kind, n, cls)
   v = tripack (A);
 endfunction
 
-% Medians of `repeats` calls of f and g, taken in turn.
+% Medians of `repeats` calls of f and g, taken in turn, after one untimed
+% call of each: the first call of a row faults in its working memory and,
+% in the first rows of a run, loads the module and starts the BLAS's
+% threads.
 function [tf, tg] = interleaved_medians (f, g, repeats)
   times = zeros (2, repeats);
+  out = f ();
+  clear out;
+  out = g ();
+  clear out;
   for k = 1:repeats
     start = tic ();
     out = f ();
