@@ -62,6 +62,7 @@ private:
     using Strips::order_;
     using Strips::output;
     using Strips::page_;
+    using Strips::run;
     using Strips::runs_;
     using Strips::selectBand;
     using Strips::stageColumnRows;
@@ -87,12 +88,14 @@ private:
         }
         const std::size_t begin = page_.upper() ? 0 : tileRows(firstColumn).begin;
         const std::size_t end = page_.upper() ? tileRows(endColumn - 1 - (endColumn - 1) % columns).end : order_;
+        const Group group{firstColumn, endColumn, end};
         for (std::size_t block = begin - begin % unpackBandBlockRows; block < end; block += unpackBandBlockRows) {
             for (std::size_t first = firstColumn; first < endColumn; first += columns) {
-                const Rows rows = tileRows(first);
-                const std::size_t from = std::max(block, rows.begin);
-                const std::size_t to = std::min(block + unpackBandBlockRows, rows.end);
-                if (from < to) walkTiles(first, selectBand(first), rows, from, to);
+                const Rows visit = blockRows(first, block);
+                if (visit.begin < visit.end) {
+                    walkTiles(first, selectBand(first), tileRows(first), visit.begin, visit.end,
+                              nextVisit(group, first, block));
+                }
             }
         }
         if (page_.upper()) {
@@ -102,9 +105,42 @@ private:
         }
     }
 
+    // The columns of a group's bands, and the end of their tiles' rows.
+    struct Group {
+        std::size_t firstColumn;
+        std::size_t endColumn;
+        std::size_t end;
+    };
+    // The rows of band `first`'s tiles within the block of rows at `block`.
+    Rows blockRows(std::size_t first, std::size_t block) const {
+        const Rows rows = tileRows(first);
+        return Rows{std::max(block, rows.begin), std::min(block + unpackBandBlockRows, rows.end)};
+    }
+    // Where the walk of a group goes after band `first`'s rows of `block`:
+    // the next band's rows of the block, or the first band's of the next.
+    struct Visit {
+        std::size_t first;
+        Rows rows;
+        bool newBlock;
+    };
+    Visit nextVisit(const Group& group, std::size_t first, std::size_t block) const {
+        for (std::size_t next = first + columns; next < group.endColumn; next += columns) {
+            const Rows rows = blockRows(next, block);
+            if (rows.begin < rows.end) return Visit{next, rows, false};
+        }
+        const std::size_t nextBlock = block + unpackBandBlockRows;
+        for (std::size_t next = group.firstColumn; nextBlock < group.end && next < group.endColumn; next += columns) {
+            const Rows rows = blockRows(next, nextBlock);
+            if (rows.begin < rows.end) return Visit{next, rows, true};
+        }
+        return Visit{order_, Rows{0, 0}, false};
+    }
+
     // The tiles of rows firstRow .. endRow - 1 (whole lines from the band's
-    // first tile row, but for its last) of the streams.
-    void walkTiles(std::size_t first, std::size_t count, Rows rows, std::size_t firstRow, std::size_t endRow) {
+    // first tile row, but for its last) of the streams; the prefetches of
+    // the last tiles reach into the visit the walk takes next.
+    void walkTiles(std::size_t first, std::size_t count, Rows rows, std::size_t firstRow, std::size_t endRow,
+                   const Visit& next) {
         // The lower layout's first tile of straight rows went out with the
         // diagonal block.
         const std::size_t straightFrom = page_.upper() ? rows.begin : rows.begin + line;
@@ -115,6 +151,12 @@ private:
         bool pending = false;
         if (unpackPrefetchesNextBlock(width) && endRow < rows.end)
             prefetchNextBlock(firstStream, count, endRow, rows.end);
+        // The next visit reads its band's streams, and on a new block, off
+        // lines, the streams before them, which no band has read there yet.
+        const unsigned char* nextRuns[line + columns] = {};
+        const std::size_t nextCount = next.first < order_ ? std::min(columns, order_ - next.first) : 0;
+        const std::size_t nextStream = next.newBlock && !onLines_ && next.first > 0 ? 0 : line;
+        for (std::size_t j = nextStream; j < line + nextCount; ++j) nextRuns[j] = run(next.first + j - line);
         std::size_t straightDone = std::max(firstRow, straightFrom);
         std::size_t row = firstRow;
         for (; row < endRow; row += line) {
@@ -126,6 +168,8 @@ private:
                 // The tiles in registers on lines read no stream before the band's own.
                 const std::size_t firstAhead = inRegisters && onLines_ ? line : firstStream;
                 for (std::size_t j = firstAhead; j < line + count; ++j) prefetchToL1(runs_[j] + ahead * width);
+            } else if (const std::size_t nextRow = next.rows.begin + (ahead - endRow); nextRow < next.rows.end) {
+                for (std::size_t j = nextStream; j < line + nextCount; ++j) prefetchToL1(nextRuns[j] + nextRow * width);
             }
             // On lines, a tile in registers stores its straight lines too.
             const bool straightInRegisters = inRegisters && onLines_ && row >= straightFrom;
