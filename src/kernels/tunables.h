@@ -10,9 +10,9 @@ namespace tripack {
 
 // Unpacking: bands of this many lines of columns of `width`-byte elements,
 // read side by side with the line of columns before them.
-// kernel_bench unpack/float/kernel/8192: one line took 0.73-0.97 of two; unpack/double/kernel/8192: two took 0.83-0.92
-// of one.
-constexpr std::size_t unpackBandLines(std::size_t width) { return width < 8 ? 1 : 2; }
+// kernel_bench unpack/single/kernel/2048-16384: two lines took 0.76-0.97 of one (kernel-huge 0.80-0.97);
+// unpack/double/kernel/8192: two took 0.83-0.92 of one.
+constexpr std::size_t unpackBandLines(std::size_t width) { return width < 4 ? 1 : 2; }
 // Each band stream prefetched this many lines of rows ahead, within a block
 // of rows: one for one- and two-byte elements, whose blocks are 4 and 8
 // lines long.
@@ -31,8 +31,9 @@ inline constexpr std::size_t unpackStraightRunBytes = 512;
 // Unpacking walks groups of this many bands a block of this many rows at a
 // time.
 // probe of unpackPages, 8192 single, 4 KiB pages: 8 bands by 256 rows took 0.81-0.82 of the panels, bands alone 1.18.
+// kernel_bench unpack/single/kernel-huge/2048-16384: 512 rows took 1.15-1.60 of the floor, 256 1.41-1.59.
 inline constexpr std::size_t unpackGroupBands = 8;
-inline constexpr std::size_t unpackBandBlockRows = 256;
+constexpr std::size_t unpackBandBlockRows(std::size_t width) { return width == 4 ? 512 : 256; }
 
 // Unpacking threads have about this many ranges of bands each to claim.
 // pages_bench unpack/double/upper-t8/8192: 0.50 of one thread's memcpy with 4 claims each.

@@ -44,6 +44,7 @@ class BandWalk : BandStrips<Moves, width> {
 public:
     static constexpr std::size_t line = Band<width>::line;
     static constexpr std::size_t columns = Band<width>::columns;
+    static constexpr std::size_t rowsPerBlock = unpackBandBlockRows(width);
 
     explicit BandWalk(const PageWalk& page)
         : BandStrips<Moves, width>(page),
@@ -89,7 +90,7 @@ private:
         const std::size_t begin = page_.upper() ? 0 : tileRows(firstColumn).begin;
         const std::size_t end = page_.upper() ? tileRows(endColumn - 1 - (endColumn - 1) % columns).end : order_;
         const Group group{firstColumn, endColumn, end};
-        for (std::size_t block = begin - begin % unpackBandBlockRows; block < end; block += unpackBandBlockRows) {
+        for (std::size_t block = begin - begin % rowsPerBlock; block < end; block += rowsPerBlock) {
             for (std::size_t first = firstColumn; first < endColumn; first += columns) {
                 const Rows visit = blockRows(first, block);
                 if (visit.begin < visit.end) {
@@ -114,7 +115,7 @@ private:
     // The rows of band `first`'s tiles within the block of rows at `block`.
     Rows blockRows(std::size_t first, std::size_t block) const {
         const Rows rows = tileRows(first);
-        return Rows{std::max(block, rows.begin), std::min(block + unpackBandBlockRows, rows.end)};
+        return Rows{std::max(block, rows.begin), std::min(block + rowsPerBlock, rows.end)};
     }
     // Where the walk of a group goes after band `first`'s rows of `block`:
     // the next band's rows of the block, or the first band's of the next.
@@ -128,7 +129,7 @@ private:
             const Rows rows = blockRows(next, block);
             if (rows.begin < rows.end) return Visit{next, rows, false};
         }
-        const std::size_t nextBlock = block + unpackBandBlockRows;
+        const std::size_t nextBlock = block + rowsPerBlock;
         for (std::size_t next = group.firstColumn; nextBlock < group.end && next < group.endColumn; next += columns) {
             const Rows rows = blockRows(next, nextBlock);
             if (rows.begin < rows.end) return Visit{next, rows, true};
@@ -210,7 +211,7 @@ private:
     // takes them after the other bands of its group, and its streams are
     // too many for the hardware to follow.
     void prefetchNextBlock(std::size_t firstStream, std::size_t count, std::size_t endRow, std::size_t rowsEnd) const {
-        const std::size_t bytes = (std::min(endRow + unpackBandBlockRows, rowsEnd) - endRow) * width;
+        const std::size_t bytes = (std::min(endRow + rowsPerBlock, rowsEnd) - endRow) * width;
         for (std::size_t j = firstStream; j < line + count; ++j) {
             prefetchBytes(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(runs_[j]) + endRow * width),
                           bytes);
