@@ -153,10 +153,12 @@ private:
         if (unpackPrefetchesNextBlock(width) && endRow < rows.end)
             prefetchNextBlock(firstStream, count, endRow, rows.end);
         // The next visit reads its band's streams, and on a new block, off
-        // lines, the streams before them, which no band has read there yet.
+        // lines, the streams before them, which no band has read there yet;
+        // the widths that prefetch their next block already have them.
         const unsigned char* nextRuns[line + columns] = {};
-        const std::size_t nextCount = next.first < order_ ? std::min(columns, order_ - next.first) : 0;
-        const std::size_t nextStream = next.newBlock && !onLines_ && next.first > 0 ? 0 : line;
+        const bool reachNext = !unpackPrefetchesNextBlock(width) && next.first < order_;
+        const std::size_t nextCount = reachNext ? std::min(columns, order_ - next.first) : 0;
+        const std::size_t nextStream = reachNext && next.newBlock && !onLines_ && next.first > 0 ? 0 : line;
         for (std::size_t j = nextStream; j < line + nextCount; ++j) nextRuns[j] = run(next.first + j - line);
         std::size_t straightDone = std::max(firstRow, straightFrom);
         std::size_t row = firstRow;
