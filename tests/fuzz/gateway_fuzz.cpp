@@ -381,6 +381,13 @@ void fillFromBytes(void* part, std::size_t count, ByteReader& bytes) {
     for (std::size_t k = 0; k < count; ++k) data[k] = bytes.byte();
 }
 
+// Every part of an array of `count` elements, from the input's bytes.
+void fillParts(mxArray* array, std::size_t count, ByteReader& bytes) {
+    const std::size_t bytesOfPart = count * testhost::elementSize(testhost::classOf(array));
+    fillFromBytes(testhost::realData(array), bytesOfPart, bytes);
+    if (testhost::isComplex(array)) fillFromBytes(testhost::imaginaryData(array), bytesOfPart, bytes);
+}
+
 // A value of any class, scalar or not, for the diagonal or as a stray input.
 FurtherInput decodeValue(ByteReader& bytes) {
     const mxClassID classId = decodeClass(bytes);
@@ -407,8 +414,7 @@ FurtherInput decodeValue(ByteReader& bytes) {
     mxArray* array = testhost::makeArrayOfShape(classId, shape, complex);
     std::size_t count = 0;
     productFits(shape, count);
-    fillFromBytes(testhost::realData(array), count * testhost::elementSize(classId), bytes);
-    if (complex) fillFromBytes(testhost::imaginaryData(array), count * testhost::elementSize(classId), bytes);
+    fillParts(array, count, bytes);
     return {array, classId, reportedShape(shape), complex, false, {}};
 }
 
@@ -860,9 +866,7 @@ void checkGeneralCall(ByteReader& bytes, GeneralGateway gateway) {
             input = testhost::makeShapeOnlyOfShape(c.classId, c.shape);
         } else {
             input = testhost::makeArrayOfShape(c.classId, c.shape, c.complex);
-            fillFromBytes(testhost::realData(input), inputElements * testhost::elementSize(c.classId), bytes);
-            if (c.complex)
-                fillFromBytes(testhost::imaginaryData(input), inputElements * testhost::elementSize(c.classId), bytes);
+            fillParts(input, inputElements, bytes);
         }
         if (testhost::dimensionsOf(input) != c.shape) finding("the test host reports another shape than asked");
     }
