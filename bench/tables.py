@@ -54,7 +54,7 @@ def combined(reports):
     table row (a direction, type and order), all of that row comes from it,
     so that each ratio still divides by a reference of the same run."""
     def group(row):
-        direction, element, _, order = row["run_name"].removesuffix("/real_time").split("/")
+        direction, element, _, order = name_parts(row["run_name"].removesuffix("/real_time"))
         return direction, element, order
 
     rows = []
@@ -73,12 +73,18 @@ def medians(report):
     return times
 
 
+def name_parts(name):
+    """A row's direction, type, method and order, from its name."""
+    direction, element, method, order = name.split("/")
+    return direction, element, method, int(order)
+
+
 def rows_by_key(times):
     """direction/type/method/order names as {(direction, type, order): {method: ms}}."""
     table = defaultdict(dict)
     for name, value in times.items():
-        direction, element, method, order = name.split("/")
-        table[(direction, element, int(order))][method] = value
+        direction, element, method, order = name_parts(name)
+        table[(direction, element, order)][method] = value
     return table
 
 
