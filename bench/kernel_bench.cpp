@@ -300,10 +300,16 @@ void registerOrder(const std::string& type, std::int32_t n) {
     }
 }
 
-// Unpacking one- and two-byte elements: the kernel against its floor, and
-// memcpy.
+// Complex double: the widest element the modules unpack.
+struct ComplexDouble {
+    double real;
+    double imaginary;
+};
+
+// Unpacking one-, two- and sixteen-byte elements: the kernel against its
+// floor, and memcpy.
 template <typename Element>
-void registerNarrowOrder(const std::string& type, std::int32_t n) {
+void registerOtherWidthOrder(const std::string& type, std::int32_t n) {
     const std::size_t length = static_cast<std::size_t>(tripack::packedLength(n));
     const std::size_t square = squareOf(n);
     const std::string unpack = "unpack/" + type + "/";
@@ -334,13 +340,15 @@ int main(int argc, char** argv) {
     for (const std::int32_t n : orders) {
         registerOrder<float>("single", n);
         registerOrder<double>("double", n);
-        registerNarrowOrder<std::uint8_t>("int8", n);
-        registerNarrowOrder<std::uint16_t>("int16", n);
+        registerOtherWidthOrder<std::uint8_t>("int8", n);
+        registerOtherWidthOrder<std::uint16_t>("int16", n);
+        registerOtherWidthOrder<ComplexDouble>("complex-double", n);
         if (n == 4096) {
             registerOrder<float>("single", halfLineOrder(sizeof(float)));
             registerOrder<double>("double", halfLineOrder(sizeof(double)));
-            registerNarrowOrder<std::uint8_t>("int8", halfLineOrder(1));
-            registerNarrowOrder<std::uint16_t>("int16", halfLineOrder(2));
+            registerOtherWidthOrder<std::uint8_t>("int8", halfLineOrder(1));
+            registerOtherWidthOrder<std::uint16_t>("int16", halfLineOrder(2));
+            registerOtherWidthOrder<ComplexDouble>("complex-double", halfLineOrder(sizeof(ComplexDouble)));
         }
     }
     return benchsupport::runRows(argc, argv);
