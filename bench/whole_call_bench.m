@@ -24,15 +24,30 @@ packers = struct ("single", {{@mex_tripack32, @tripack32}}, "double", {{@mex_tri
 unpackers = struct ("single", {{@mex_triunpack32, @triunpack32}}, ...
                     "double", {{@mex_triunpack64, @triunpack64}});
 
-function t = median_time (f, repetitions)
-  times = zeros (1, repetitions);
+% Median times of the calls fs, their repetitions taken in turn so that
+% every call of a row meets the same state of the machine (huge pages to
+% spare, other work); calls marked in one_thread run with
+% TRIPACK_NUM_THREADS=1, set outside the timed part.
+function t = interleaved_medians (fs, repetitions, one_thread)
+  if (nargin < 3)
+    one_thread = false (size (fs));
+  endif
+  times = zeros (numel (fs), repetitions);
   for k = 1:repetitions
-    start = tic ();
-    out = f ();
-    times(k) = toc (start);
-    clear out;
+    for i = 1:numel (fs)
+      if (one_thread(i))
+        setenv ("TRIPACK_NUM_THREADS", "1");
+      endif
+      start = tic ();
+      out = fs{i} ();
+      times(i, k) = toc (start);
+      clear out;
+      if (one_thread(i))
+        unsetenv ("TRIPACK_NUM_THREADS");
+      endif
+    endfor
   endfor
-  t = median (times);
+  t = median (times, 2).';
 endfunction
 
 % A table of the JSON report: its title, column names and rows.
@@ -70,7 +85,7 @@ for c = 1:numel (classes)
              "unpack", @() unpack{1} (v), @() unpack{2} (v), @() unpack_idiom (v, n, cls), ...
              @() host_floor (v, 2), @() native_floor (v, 2), @() native_floor (v, 2, 0)};
     for r = 1:rows (calls)
-      t = cellfun (@(f) median_time (f, repetitions), calls(r, 2:end));
+      t = interleaved_medians (calls(r, 2:end), repetitions);
       printf ("%-6s %-6s %5d %8.2f %8.2f %8.2f %8.2f %8.2f %9.2f %9.2f %10.2f %13.2f\n", ...
               calls{r, 1}, cls, n, 1e3 * t, t(2) / t(3), t(2) / t(5), t(5) / t(6));
       ms = num2cell (1e3 * t);
@@ -113,17 +128,18 @@ for cls = {"single", "double", "int8", "complex"}
           f = @() triunpack (v, options{:});
           floor_call = @() native_floor (v, 2);
         endif
-        t = median_time (f, repetitions);
-        setenv ("TRIPACK_NUM_THREADS", "1");
-        t1 = median_time (f, repetitions);
-        unsetenv ("TRIPACK_NUM_THREADS");
+        measures_floor = any (strcmp (cls{1}, {"single", "double"}));
+        if (measures_floor)
+          times = interleaved_medians ({f, f, floor_call}, repetitions, [false, true, false]);
+          floor_ratio = times(1) / times(3);
+        else
+          times = interleaved_medians ({f, f}, repetitions, [false, true]);
+          floor_ratio = NaN;
+        endif
+        t = times(1);
+        t1 = times(2);
         if (l == 1)
           default_time = t;
-        endif
-        if (any (strcmp (cls{1}, {"single", "double"})))
-          floor_ratio = t / median_time (floor_call, repetitions);
-        else
-          floor_ratio = NaN;
         endif
         printf ("%-6s %-14s %-6s %5d %8.2f %9.2f %12.2f %11.2f %11.2f\n", direction{1}, layout_names{l}, ...
                 cls{1}, n, 1e3 * t, 1e3 * t1, t / default_time, t / t1, floor_ratio);
