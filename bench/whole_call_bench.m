@@ -76,7 +76,7 @@ for c = 1:numel (classes)
   pack = packers.(cls);
   unpack = unpackers.(cls);
   for n = orders
-    repetitions = max (5, round (2e7 / n^2));
+    repetitions = max (9, round (2e7 / n^2));
     A = rand (n, cls);
     A = triu (A) + triu (A, 1).';
     v = pack{2} (A);
@@ -110,7 +110,7 @@ general = new_section ("General functions (Octave-native): layouts, threads and 
                         "÷ 1 thread", "÷ octfloor"});
 for cls = {"single", "double", "int8", "complex"}
   for n = [2048, 4096, 8192]
-    repetitions = max (5, round (2e7 / n^2));
+    repetitions = max (9, round (2e7 / n^2));
     if (strcmp (cls{1}, "complex"))
       A = complex (rand (n), rand (n));
     else
