@@ -171,7 +171,7 @@ void checkColumnsTimes() {
                         std::vector<T> packed(n * (n + 1) / 2), x(n * columns), y(n * columns, T(-99));
                         for (std::size_t k = 0; k < packed.size(); ++k) packed[k] = valueFor<T>(k, 0.3);
                         for (std::size_t k = 0; k < x.size(); ++k) x[k] = valueFor<T>(k, 1.9);
-                        std::vector<T> scratch(tripack::columnsTimesScratch(n, columns, threads), T(-77));
+                        std::vector<T> scratch(tripack::columnsTimesScratch(n, triangle, columns, threads), T(-77));
                         tripack::columnsTimes<T>(packed.data(), n, triangle, conjugate, x.data(), columns, y.data(),
                                                  threads, scratch.data());
                         expectPlainProduct(packed, n, triangle, conjugate, x, columns, y, tolerance,

@@ -115,9 +115,10 @@ void multiplyAs(Call& call, const ProductPlan& plan, const ArrayFacts& result, c
     const std::size_t pagesPerCall =
         e.packedPages == 1 ? std::max<std::size_t>(1, lapack::largestBlasElements() / std::max<std::size_t>(page, 1))
                            : 1;
-    const std::size_t sumsLength = plan.route == ProductRoute::ownColumns
-                                       ? columnsTimesScratch(n, e.columns * std::min(pagesPerCall, e.pages()), threads)
-                                       : 0;
+    const std::size_t sumsLength =
+        plan.route == ProductRoute::ownColumns
+            ? columnsTimesScratch(n, plan.form.layout.triangle, e.columns * std::min(pagesPerCall, e.pages()), threads)
+            : 0;
 
     ProductRoom<T> operand, fullCopy, product, sums;
     const bool room = operand.reserve(operandLength) && (plan.fullAsItIs || fullCopy.reserve(page * e.fullPages)) &&

@@ -3,8 +3,8 @@
 // gives Y(kept rows, :) += a(kept rows, j) X(j, :) and
 // Y(j, :) += op(a(kept rows, j)).' X(kept rows, :), one read of the column
 // for both. A few threads (parallel_ranges.h) claim ranges of columns of
-// equal elements, each summing into rows of its own; the calling thread
-// then adds every thread's rows into Y.
+// equal elements, each range summing into rows of its own; the calling
+// thread then adds every range's rows into Y.
 #ifndef TRIPACK_PACKED_PRODUCT_COLUMNS_H
 #define TRIPACK_PACKED_PRODUCT_COLUMNS_H
 
@@ -75,11 +75,34 @@ inline RowSpan rowsOfColumns(std::size_t first, std::size_t end, std::size_t ord
     return triangle == Triangle::upper ? RowSpan{0, end} : RowSpan{first, order};
 }
 
+// The ranges of packed columns a team of `members` claims: one for every
+// member alone, else productColumnsClaimsPerThread for each.
+inline unsigned rangesOf(unsigned members) {
+    return members <= 1 ? 1 : static_cast<unsigned>(members * productColumnsClaimsPerThread);
+}
+
+inline unsigned membersOf(unsigned threads) { return std::min(std::max(threads, 1u), fillThreadLimit); }
+
+// The rows range k of `ranges` adds into.
+inline RowSpan rowsOfRange(std::size_t order, Layout layout, unsigned k, unsigned ranges) {
+    return rowsOfColumns(shareStart(order, layout, k, ranges), shareStart(order, layout, k + 1, ranges), order,
+                         layout.triangle);
+}
+
 }  // namespace columnproduct
 
-// Room columnsTimes needs beside Y: one Y for each member but the first.
-inline std::size_t columnsTimesScratch(std::size_t order, std::size_t columns, unsigned threads) {
-    return threads > 1 ? (threads - 1) * order * columns : 0;
+// Room columnsTimes needs beside Y: the rows of every range of packed
+// columns but the first, which sums into Y itself.
+inline std::size_t columnsTimesScratch(std::size_t order, Triangle triangle, std::size_t columns, unsigned threads) {
+    using namespace columnproduct;
+    const Layout layout{triangle, true};
+    const unsigned ranges = rangesOf(membersOf(threads));
+    std::size_t rows = 0;
+    for (unsigned k = 1; k < ranges; ++k) {
+        const RowSpan span = rowsOfRange(order, layout, k, ranges);
+        rows += span.end - span.begin;
+    }
+    return rows * columns;
 }
 
 // Y = A X, Y and X n-by-`columns`, A the packed matrix of `order` in
@@ -88,8 +111,10 @@ inline std::size_t columnsTimesScratch(std::size_t order, std::size_t columns, u
 // `scratch` of columnsTimesScratch elements. The threads claim ranges of
 // packed columns from a shared count, so that a thread slowed by another
 // process on its processor (the BLAS's workers, still spinning after a
-// call) leaves more of them to the others; each sums into its own Y, whose
-// rows it zeroes as its ranges first reach them.
+// call) leaves more of them to the others. Each range sums into rows of
+// its own, which the calling thread then adds into Y in the ranges' order:
+// Y's bits do not hang on which thread took which range, so a call gives
+// the same bits every time, and each column those of the call on it alone.
 template <typename T>
 void columnsTimes(const T* packed, std::size_t order, Triangle triangle, bool conjugate, const T* x,
                   std::size_t columns, T* y, unsigned threads, T* scratch) {
@@ -98,7 +123,10 @@ void columnsTimes(const T* packed, std::size_t order, Triangle triangle, bool co
     const std::size_t n = order;
     const bool upper = triangle == Triangle::upper;
     if (n == 0 || columns == 0) return;
-    const auto multiplyColumns = [&](std::size_t first, std::size_t end, T* sum) {
+    // Columns first .. end - 1 into `sum`, which holds rows from `firstRow`
+    // on, `stride` of them for each column of X.
+    const auto multiplyColumns = [&](std::size_t first, std::size_t end, T* sum, std::size_t firstRow,
+                                     std::size_t stride) {
         for (std::size_t j = first; j < end; ++j) {
             const T* column = packed + storedColumnStart(j, n, layout);
             const std::size_t offBegin = upper ? 0 : j + 1;
@@ -107,50 +135,47 @@ void columnsTimes(const T* packed, std::size_t order, Triangle triangle, bool co
             const T diagonal = upper ? column[j] : column[0];
             for (std::size_t c = 0; c < columns; ++c) {
                 const T* xc = x + c * n;
-                T* yc = sum + c * n;
-                columnStep(off, count, diagonal, xc + offBegin, xc[j], yc + offBegin, yc[j], conjugate);
+                T* yc = sum + c * stride;
+                columnStep(off, count, diagonal, xc + offBegin, xc[j], yc + (offBegin - firstRow), yc[j - firstRow],
+                           conjugate);
             }
         }
     };
-    const auto zeroRows = [&](T* sum, std::size_t begin, std::size_t end) {
-        if (begin >= end) return;
-        for (std::size_t c = 0; c < columns; ++c) {
-            std::memset(static_cast<void*>(sum + c * n + begin), 0, (end - begin) * sizeof(T));
-        }
+    std::memset(static_cast<void*>(y), 0, n * columns * sizeof(T));
+    const unsigned members = membersOf(threads);
+    if (members == 1) return multiplyColumns(0, n, y, 0, n);
+    const unsigned ranges = rangesOf(members);
+    struct RangeSum {
+        RowSpan rows;
+        T* sum;
     };
-    zeroRows(y, 0, n);
-    const unsigned members = std::min(std::max(threads, 1u), fillThreadLimit);
-    if (members == 1) return multiplyColumns(0, n, y);
-    const auto ranges = static_cast<unsigned>(members * productColumnsClaimsPerThread);
-    std::atomic<unsigned> next{0};
-    RowSpan zeroed[fillThreadLimit];
-    runRanges(members, [&](unsigned member) {
-        T* sum = member == 0 ? y : scratch + (member - 1) * n * columns;
-        RowSpan& rows = zeroed[member];
-        rows = member == 0 ? RowSpan{0, n} : RowSpan{upper ? 0 : n, upper ? 0 : n};
-        for (unsigned range = next.fetch_add(1); range < ranges; range = next.fetch_add(1)) {
-            const std::size_t first = shareStart(n, layout, range, ranges);
-            const std::size_t end = shareStart(n, layout, range + 1, ranges);
-            const RowSpan reached = rowsOfColumns(first, end, n, triangle);
-            if (reached.begin == reached.end) continue;
-            // Ranges reach rows from 0 (upper) or to n (lower): the zeroed
-            // rows grow at one end only.
-            if (upper) {
-                zeroRows(sum, rows.end, reached.end);
-                rows.end = std::max(rows.end, reached.end);
-            } else {
-                zeroRows(sum, reached.begin, rows.begin);
-                rows.begin = std::min(rows.begin, reached.begin);
-            }
-            multiplyColumns(first, end, sum);
+    RangeSum sums[fillThreadLimit * productColumnsClaimsPerThread];
+    T* next = scratch;
+    for (unsigned k = 0; k < ranges; ++k) {
+        sums[k].rows = rowsOfRange(n, layout, k, ranges);
+        sums[k].sum = k == 0 ? y : next;
+        if (k > 0) next += (sums[k].rows.end - sums[k].rows.begin) * columns;
+    }
+    sums[0].rows = RowSpan{0, n};
+    std::atomic<unsigned> claimed{0};
+    runRanges(members, [&](unsigned) {
+        for (unsigned k = claimed.fetch_add(1); k < ranges; k = claimed.fetch_add(1)) {
+            const RangeSum& range = sums[k];
+            const std::size_t stride = range.rows.end - range.rows.begin;
+            if (stride == 0) continue;
+            if (k > 0) std::memset(static_cast<void*>(range.sum), 0, stride * columns * sizeof(T));
+            multiplyColumns(shareStart(n, layout, k, ranges), shareStart(n, layout, k + 1, ranges), range.sum,
+                            range.rows.begin, stride);
         }
     });
     // A second team to add the sums would cost more than the adds.
-    for (unsigned member = 1; member < members; ++member) {
-        const RowSpan rows = zeroed[member];
-        const T* sum = scratch + (member - 1) * n * columns;
+    for (unsigned k = 1; k < ranges; ++k) {
+        const RowSpan rows = sums[k].rows;
+        const std::size_t stride = rows.end - rows.begin;
         for (std::size_t c = 0; c < columns; ++c) {
-            for (std::size_t r = rows.begin; r < rows.end; ++r) y[c * n + r] += sum[c * n + r];
+            const T* sum = sums[k].sum + c * stride;
+            T* yc = y + c * n + rows.begin;
+            for (std::size_t r = 0; r < stride; ++r) yc[r] += sum[r];
         }
     }
 }

@@ -3,7 +3,8 @@
 % a matrix large enough for threads (blocks of the packed triangle) and the
 % same on one thread (panels of columns); real, complex symmetric and
 % Hermitian, both layouts, with and without the diagonal, and one packed
-% matrix serving three pages of X.
+% matrix serving three pages of X; and the one-column product's bits on
+% threads, the same on every call and for each page alone.
 
 %!function A = random_matrix (n, kind)
 %!  ## A random symmetric (or, for "hermitian", Hermitian) matrix of the kind.
@@ -66,3 +67,33 @@
 %! unwind_protect_cleanup
 %!   unsetenv ("TRIPACK_NUM_THREADS");
 %! end_unwind_protect
+
+%!test
+%! ## One column on threads: the same bits on every call, and each page of a
+%! ## batch those of the call on that page alone, whichever thread took
+%! ## which columns.
+%! randn ("seed", 7);
+%! n = 1150;  # complex double: a packed matrix large enough for threads
+%! for kind = {"symmetric", "hermitian"}
+%!   A = random_matrix (n, kind{1});
+%!   options = {};
+%!   if (strcmp (kind{1}, "hermitian"))
+%!     options = {"hermitian"};
+%!   endif
+%!   for layout = {{}, {"lower"}}
+%!     if (isempty (layout{1}))
+%!       v = A(triu (true (n)));
+%!     else
+%!       v = A(tril (true (n)));
+%!     endif
+%!     X = complex (randn (n, 1, 3), randn (n, 1, 3));
+%!     Y = trimtimes (v, X, layout{1}{:}, options{:});
+%!     bits = @(Z) bits_of ([real(Z(:)); imag(Z(:))]);
+%!     for k = 1:3
+%!       assert (bits (Y(:,:,k)), bits (trimtimes (v, X(:,:,k), layout{1}{:}, options{:})));
+%!     endfor
+%!     for call = 1:5
+%!       assert (bits (trimtimes (v, X, layout{1}{:}, options{:})), bits (Y));
+%!     endfor
+%!   endfor
+%! endfor
