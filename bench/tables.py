@@ -42,11 +42,12 @@ def stamp(context, command):
 
 
 def stamps(report, command):
-    first, *later = report.get("contexts", [report.get("context", {})])
-    text = f"Measured {stamp(first, command)}."
-    for context in later:
-        text += f" Rows measured again come whole from a later run: {stamp(context, command)}."
-    return text
+    contexts = report.get("contexts", [report.get("context", {})])
+    if len(contexts) == 1:
+        return f"Measured {stamp(contexts[0], command)}."
+    runs = "; ".join(stamp(context, command) for context in contexts)
+    return (f"Measured in {len(contexts)} runs, each row (a direction, type and order) whole from the last "
+            f"that measured it: {runs}.")
 
 
 def combined(reports):
