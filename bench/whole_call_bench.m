@@ -85,7 +85,14 @@ for c = 1:numel (classes)
              "unpack", @() unpack{1} (v), @() unpack{2} (v), @() unpack_idiom (v, n, cls), ...
              @() host_floor (v, 2), @() native_floor (v, 2), @() native_floor (v, 2, 0)};
     for r = 1:rows (calls)
-      t = interleaved_medians (calls(r, 2:end), repetitions);
+      ## The native calls apart from the slow ones (MEX, idiom): on a
+      ## virtual machine that hands freed memory back to its host, memory
+      ## freed during a slow call faults afresh, at the host, in the next.
+      native = [2, 5, 6];
+      slow = [1, 3, 4];
+      t = zeros (1, 6);
+      t(native) = interleaved_medians (calls(r, 1 + native), repetitions);
+      t(slow) = interleaved_medians (calls(r, 1 + slow), repetitions);
       printf ("%-6s %-6s %5d %8.2f %8.2f %8.2f %8.2f %8.2f %9.2f %9.2f %10.2f %13.2f\n", ...
               calls{r, 1}, cls, n, 1e3 * t, t(2) / t(3), t(2) / t(5), t(5) / t(6));
       ms = num2cell (1e3 * t);
