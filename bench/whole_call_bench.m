@@ -85,9 +85,9 @@ for c = 1:numel (classes)
              "unpack", @() unpack{1} (v), @() unpack{2} (v), @() unpack_idiom (v, n, cls), ...
              @() host_floor (v, 2), @() native_floor (v, 2), @() native_floor (v, 2, 0)};
     for r = 1:rows (calls)
-      ## The native calls apart from the slow ones (MEX, idiom): on a
-      ## virtual machine that hands freed memory back to its host, memory
-      ## freed during a slow call faults afresh, at the host, in the next.
+      % The native calls apart from the slow ones (MEX, idiom): on a
+      % virtual machine that hands freed memory back to its host, memory
+      % freed during a slow call faults afresh, at the host, in the next.
       native = [2, 5, 6];
       slow = [1, 3, 4];
       t = zeros (1, 6);
