@@ -109,8 +109,27 @@ def markdown(headings, lines):
     return "\n".join(out)
 
 
+def rfp_table(table):
+    """The conversions to and from RFP against LAPACK's ?tpttf, one thread."""
+    keys = [key for key in ordered(table) if key[0] == "rfp"]
+    if not keys:
+        return []
+    headings = ["type", "order", "to-rfp ms", "from-rfp ms", "lapack ms", "to-rfp ÷ lapack",
+                "from-rfp ÷ lapack", "to-rfp-huge ms", "to-rfp-fresh ms", "to-rfp-fresh-huge ms"]
+    lines = []
+    for key in keys:
+        row = table[key]
+        lines.append([key[1], key[2], number(row.get("to-rfp")), number(row.get("from-rfp")),
+                      number(row.get("lapack")), number(divide(row, "to-rfp", "lapack")),
+                      number(divide(row, "from-rfp", "lapack")), number(row.get("to-rfp-huge")),
+                      number(row.get("to-rfp-fresh")), number(row.get("to-rfp-fresh-huge"))])
+    return ["", "Conversions between the upper packed layout and RFP (`-huge`: buffers advised huge pages; "
+            "`-fresh`: an output never touched before), against LAPACK's ?tpttf:", "", markdown(headings, lines)]
+
+
 def kernel_tables(report, command):
-    table = rows_by_key(medians(report))
+    everything = rows_by_key(medians(report))
+    table = {key: row for key, row in everything.items() if key[0] != "rfp"}
     methods = [m for m in ["sse2", "strided", "portable", "walk", "lapack"] if any(m in row for row in table.values())]
     headings = ["direction", "type", "order", "floor ms", "kernel ÷ floor", "floor-huge ms",
                 "kernel-huge ÷ floor-huge"] + [f"{m} ÷ floor" for m in methods]
@@ -151,6 +170,7 @@ def kernel_tables(report, command):
                           number(row.get("memcpy-fresh-huge")), number(row.get("kernel-fresh-huge")),
                           number(divide(row, "kernel-fresh-huge", "memcpy-fresh-huge"))]
              for key, row in fresh]))
+    parts += rfp_table(everything)
     return "\n".join(parts)
 
 
