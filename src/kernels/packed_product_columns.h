@@ -83,10 +83,18 @@ inline unsigned rangesOf(unsigned members) {
 
 inline unsigned membersOf(unsigned threads) { return std::min(std::max(threads, 1u), fillThreadLimit); }
 
-// The rows range k of `ranges` adds into.
-inline RowSpan rowsOfRange(std::size_t order, Layout layout, unsigned k, unsigned ranges) {
-    return rowsOfColumns(shareStart(order, layout, k, ranges), shareStart(order, layout, k + 1, ranges), order,
-                         layout.triangle);
+// Range k of `ranges`: its packed columns first .. end - 1 and the rows
+// they add into.
+struct ColumnRange {
+    std::size_t first;
+    std::size_t end;
+    RowSpan rows;
+};
+
+inline ColumnRange columnRange(std::size_t order, Layout layout, unsigned k, unsigned ranges) {
+    const std::size_t first = shareStart(order, layout, k, ranges);
+    const std::size_t end = shareStart(order, layout, k + 1, ranges);
+    return {first, end, rowsOfColumns(first, end, order, layout.triangle)};
 }
 
 }  // namespace columnproduct
@@ -99,7 +107,7 @@ inline std::size_t columnsTimesScratch(std::size_t order, Triangle triangle, std
     const unsigned ranges = rangesOf(membersOf(threads));
     std::size_t rows = 0;
     for (unsigned k = 1; k < ranges; ++k) {
-        const RowSpan span = rowsOfRange(order, layout, k, ranges);
+        const RowSpan span = columnRange(order, layout, k, ranges).rows;
         rows += span.end - span.begin;
     }
     return rows * columns;
@@ -146,31 +154,31 @@ void columnsTimes(const T* packed, std::size_t order, Triangle triangle, bool co
     if (members == 1) return multiplyColumns(0, n, y, 0, n);
     const unsigned ranges = rangesOf(members);
     struct RangeSum {
-        RowSpan rows;
+        ColumnRange range;
         T* sum;
     };
     RangeSum sums[fillThreadLimit * productColumnsClaimsPerThread];
     T* next = scratch;
     for (unsigned k = 0; k < ranges; ++k) {
-        sums[k].rows = rowsOfRange(n, layout, k, ranges);
+        sums[k].range = columnRange(n, layout, k, ranges);
         sums[k].sum = k == 0 ? y : next;
-        if (k > 0) next += (sums[k].rows.end - sums[k].rows.begin) * columns;
+        if (k > 0) next += (sums[k].range.rows.end - sums[k].range.rows.begin) * columns;
     }
-    sums[0].rows = RowSpan{0, n};
+    // The first range sums into Y itself, all of whose rows are zeroed.
+    sums[0].range.rows = RowSpan{0, n};
     std::atomic<unsigned> claimed{0};
     runRanges(members, [&](unsigned) {
         for (unsigned k = claimed.fetch_add(1); k < ranges; k = claimed.fetch_add(1)) {
-            const RangeSum& range = sums[k];
+            const ColumnRange& range = sums[k].range;
             const std::size_t stride = range.rows.end - range.rows.begin;
             if (stride == 0) continue;
-            if (k > 0) std::memset(static_cast<void*>(range.sum), 0, stride * columns * sizeof(T));
-            multiplyColumns(shareStart(n, layout, k, ranges), shareStart(n, layout, k + 1, ranges), range.sum,
-                            range.rows.begin, stride);
+            if (k > 0) std::memset(static_cast<void*>(sums[k].sum), 0, stride * columns * sizeof(T));
+            multiplyColumns(range.first, range.end, sums[k].sum, range.rows.begin, stride);
         }
     });
     // A second team to add the sums would cost more than the adds.
     for (unsigned k = 1; k < ranges; ++k) {
-        const RowSpan rows = sums[k].rows;
+        const RowSpan rows = sums[k].range.rows;
         const std::size_t stride = rows.end - rows.begin;
         for (std::size_t c = 0; c < columns; ++c) {
             const T* sum = sums[k].sum + c * stride;
