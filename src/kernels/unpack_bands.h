@@ -3,10 +3,11 @@
 // other in the packed vector, so the walk reads a band once, as `columns`
 // streams side by side, a tile of one line's rows at a time:
 //   - each column's own rows (upper: above the band; lower: below it) go
-//     straight from its stream to the output in whole lines, a run of
-//     them for each column in turn once a few tiles have read them (or,
-//     where the lines start on the tiles' rows, from the registers that
-//     load a tile in registers);
+//     straight from its stream to the output in whole lines: with each
+//     tile that is transposed in registers, the line of each column that
+//     ends in that tile (from the registers that load it, where the lines
+//     start on the tiles' rows); elsewhere a run of them for each column
+//     in turn once a few tiles have read them;
 //   - the same rows, transposed in registers, are the mirrored rows of the
 //     columns beside the tile, at the band's rows: staged in a strip per
 //     column behind the line that column carries from the band before, and
@@ -174,8 +175,9 @@ private:
             } else if (const std::size_t nextRow = next.rows.begin + (ahead - endRow); nextRow < next.rows.end) {
                 for (std::size_t j = nextStream; j < line + nextCount; ++j) prefetchToL1(nextRuns[j] + nextRow * width);
             }
-            // On lines, a tile in registers stores its straight lines too.
-            const bool straightInRegisters = inRegisters && onLines_ && row >= straightFrom;
+            // A tile in registers stores its straight lines too, but for
+            // the first, whose lines off the grid start in the column before.
+            const bool straightInRegisters = inRegisters && row >= straightFrom && (onLines_ || row >= line);
             if (straightInRegisters && straightDone < row) {
                 writeStraightLines(first, count, straightDone, row);
                 straightDone = row;
@@ -247,7 +249,8 @@ private:
     bool keptBefore(std::size_t first, std::size_t row) const { return !page_.upper() || row + 2 * line <= first; }
 
     // A whole tile of a band before the last, transposed in registers and
-    // stored: whole lines all; with `straight`, its straight lines too.
+    // stored: whole lines all; with `straight`, its straight lines too,
+    // each the line of its column that ends in the tile.
     void writeMirrorLines(std::size_t first, std::size_t row, bool straight) {
         if constexpr (Moves::registerTiles) {
             unsigned char* to[line];
@@ -259,14 +262,20 @@ private:
                 shifts[k] = line - static_cast<std::size_t>(lead(column));
             }
             constexpr std::size_t bandLines = unpackBandLines(width);
+            unsigned char* straightTo[columns];
+            std::size_t straightBack[columns];
+            for (std::size_t j = 0; j < columns; ++j) {
+                const auto back = static_cast<std::size_t>(lead(first + j));
+                straightTo[j] = output(first + j) + (row - back) * width;
+                straightBack[j] = back * width;
+            }
             if (!onLines_) {
-                Moves::template mirrorLines<bandLines, false>(runs_, row * width, to, shifts, page_.flip, nullptr);
+                Moves::template mirrorLines<bandLines, false>(runs_, row * width, to, shifts, page_.flip,
+                                                              straight ? straightTo : nullptr, straightBack);
                 return;
             }
-            unsigned char* straightTo[columns];
-            for (std::size_t j = 0; j < columns; ++j) straightTo[j] = output(first + j) + row * width;
             Moves::template mirrorLines<bandLines, true>(runs_, row * width, to, shifts, page_.flip,
-                                                         straight ? straightTo : nullptr);
+                                                         straight ? straightTo : nullptr, straightBack);
         } else {
             static_cast<void>(first);
             static_cast<void>(row);

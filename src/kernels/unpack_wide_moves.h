@@ -119,13 +119,15 @@ struct Avx512PageMoves : VectorPageMoves<Avx512Registers, width> {
     // bandLines * lanes + lanes - 1], transposed: to[k] gets bandLines
     // lines of element k of every stream, from stream shifts[k] on. Where
     // every shift is `lanes` (`onLines`), the lines start with the band's
-    // own streams, and the first `lanes` are not read; there `straight`,
-    // unless null, takes each band stream's line as it is loaded
-    // (straight[j] for stream lanes + j).
+    // own streams, and the first `lanes` are not read. `straight`, unless
+    // null, takes a line of each band stream (straight[j] for stream lanes
+    // + j), the line that starts straightBack[j] bytes before `offset`,
+    // cached by this tile's loads and the tile's before.
     template <std::size_t bandLines, bool onLines>
     TRIPACK_AVX512_FUNCTION static void mirrorLines(const unsigned char* const* runs, std::size_t offset,
                                                     unsigned char* const* to, const std::size_t* shifts,
-                                                    unsigned char flip, unsigned char* const* straight) {
+                                                    unsigned char flip, unsigned char* const* straight,
+                                                    const std::size_t* straightBack) {
         using Tiles = Avx512Tiles<width>;
         constexpr std::size_t lanes = Tiles::lanes;
         unsigned char top[64] = {};
@@ -134,6 +136,7 @@ struct Avx512PageMoves : VectorPageMoves<Avx512Registers, width> {
         typename Tiles::Tile high;
         if constexpr (onLines) {
             static_cast<void>(shifts);
+            static_cast<void>(straightBack);
             for (std::size_t m = 0; m < bandLines; ++m) {
                 for (std::size_t k = 0; k < lanes; ++k) {
                     const __m512i rowLine = _mm512_loadu_si512(runs[(m + 1) * lanes + k] + offset);
@@ -148,11 +151,17 @@ struct Avx512PageMoves : VectorPageMoves<Avx512Registers, width> {
                 }
             }
         } else {
-            static_cast<void>(straight);
             typename Tiles::Tile low;
             Tiles::load(runs, offset, flips, low);
             Tiles::transpose(low);
             for (std::size_t m = 0; m < bandLines; ++m) {
+                if (straight != nullptr) {
+                    for (std::size_t k = 0; k < lanes; ++k) {
+                        const std::size_t j = m * lanes + k;
+                        const __m512i rowLine = _mm512_loadu_si512(runs[lanes + j] + offset - straightBack[j]);
+                        _mm512_stream_si512(reinterpret_cast<__m512i*>(straight[j]), rowLine);
+                    }
+                }
                 Tiles::load(runs + (m + 1) * lanes, offset, flips, high);
                 Tiles::transpose(high);
                 for (std::size_t k = 0; k < lanes; ++k) {
