@@ -89,12 +89,13 @@ protected:
     void writeDiagonalBlock(std::size_t first, std::size_t count) {
         const std::size_t blockEnd = first + count;
         const std::size_t end = page_.upper() ? blockEnd : std::min(blockEnd + line, order_);
+        const std::size_t blockFrom = first > 0 && !page_.upper() ? first - line : first;
+        transposeMirroredSquares(first, count, blockFrom);
         for (std::size_t j = 0; j < count; ++j) {
             const std::size_t column = first + j;
             unsigned char* strip = diagonal_[j];
             if (first > 0 && page_.upper()) std::memcpy(strip, runs_[line + j] + (first - line) * width, lineBytes);
-            const std::size_t blockFrom = first > 0 && !page_.upper() ? first - line : first;
-            stageColumnRows(first, column, blockFrom, blockEnd, strip);
+            stageColumnRows(first, column, blockFrom, blockEnd, strip, mirroredSquareRows(first, count, blockFrom, j));
             if (end > blockEnd) {
                 std::memcpy(strip + (line + count) * width, runs_[line + j] + blockEnd * width,
                             (end - blockEnd) * width);
@@ -103,17 +104,47 @@ protected:
         }
     }
 
+    // The diagonal block's mirrored elements, which each column's strip
+    // would otherwise gather one at a time from the streams of the columns
+    // that keep them, go in squares of `lanes` rows by `lanes` band columns
+    // transposed in registers: every whole square, from row `from` on,
+    // that lies off the kept triangle (upper: below it; lower: above it,
+    // the line of rows before the band included). mirroredSquareRows gives
+    // the rows of band column j that they stage.
+    static constexpr std::size_t lanes = Moves::lanes;
+    Rows mirroredSquareRows(std::size_t first, std::size_t count, std::size_t from, std::size_t j) const {
+        const std::size_t square = j / lanes;
+        if ((square + 1) * lanes > count) return Rows{0, 0};
+        if (!page_.upper()) return Rows{from, first + square * lanes};
+        return Rows{first + (square + 1) * lanes, first + count / lanes * lanes};
+    }
+    void transposeMirroredSquares(std::size_t first, std::size_t count, std::size_t from) {
+        const auto flip = Moves::flipOf(page_.flip);
+        for (std::size_t j = 0; j + lanes <= count; j += lanes) {
+            const Rows rows = mirroredSquareRows(first, count, from, j);
+            for (std::size_t row = rows.begin; row < rows.end; row += lanes) {
+                Moves::transpose(runs_ + (line + row - first), (first + j) * width,
+                                 diagonal_[j] + (line + row - first) * width, diagonalStripBytes, flip);
+            }
+        }
+    }
+
     // Rows from .. end - 1 (first - line .. first + count - 1 at most) of
     // `column` into its strip: the rows it keeps in one run, the others
-    // element by element from the streams of the columns that keep them.
-    void stageColumnRows(std::size_t first, std::size_t column, std::size_t from, std::size_t end,
-                         unsigned char* strip) const {
+    // element by element from the streams of the columns that keep them,
+    // but for rows `transposed`, staged already.
+    void stageColumnRows(std::size_t first, std::size_t column, std::size_t from, std::size_t end, unsigned char* strip,
+                         Rows transposed = Rows{0, 0}) const {
         const std::size_t keptBegin = std::clamp(storedRowBegin(column, page_.layout), from, end);
         const std::size_t keptEnd = std::clamp(storedRowEnd(column, order_, page_.layout), keptBegin, end);
         const auto staged = [strip, first](std::size_t row) { return strip + (line + row - first) * width; };
         std::memcpy(staged(keptBegin), run(column) + keptBegin * width, (keptEnd - keptBegin) * width);
         for (std::size_t row = from; row < end; ++row) {
             if (row >= keptBegin && row < keptEnd) continue;
+            if (row >= transposed.begin && row < transposed.end) {
+                row = transposed.end - 1;
+                continue;
+            }
             if (row == column) {
                 std::memcpy(staged(row), page_.diagonalValue, width);
             } else {
